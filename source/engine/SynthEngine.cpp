@@ -1,0 +1,6 @@
+#include "engine/SynthEngine.h"
+
+namespace morvane
+{
+SynthEngine::SynthEngine() = default;
+} // namespace morvane

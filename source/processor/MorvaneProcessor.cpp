@@ -1,0 +1,60 @@
+#include "processor/MorvaneProcessor.h"
+
+#include "editor/EditorFactory.h"
+
+MorvaneProcessor::MorvaneProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "MORVANE", morvane::createParameterLayout())
+{
+    for (int step = 0; step < morvane::numGateSteps; ++step)
+        gateStepValues[static_cast<size_t> (step)] = parameters.getRawParameterValue (morvane::gateStepId (step));
+}
+
+MorvaneProcessor::~MorvaneProcessor() = default;
+
+const juce::String MorvaneProcessor::getName() const { return "Morvane"; }
+
+void MorvaneProcessor::prepareToPlay (double, int) { keyboardState.reset(); }
+
+void MorvaneProcessor::releaseResources() {}
+
+void MorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+}
+
+double MorvaneProcessor::getTailLengthSeconds() const { return 12.0; }
+
+bool MorvaneProcessor::acceptsMidi() const { return true; }
+
+bool MorvaneProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* MorvaneProcessor::createEditor() { return morvane::createEditorFor (*this); }
+
+bool MorvaneProcessor::hasEditor() const { return true; }
+
+int MorvaneProcessor::getNumPrograms() { return 1; }
+
+int MorvaneProcessor::getCurrentProgram() { return currentProgram; }
+
+void MorvaneProcessor::setCurrentProgram (int) {}
+
+const juce::String MorvaneProcessor::getProgramName (int) { return {}; }
+
+void MorvaneProcessor::changeProgramName (int, const juce::String&) {}
+
+void MorvaneProcessor::getStateInformation (juce::MemoryBlock&) {}
+
+void MorvaneProcessor::setStateInformation (const void*, int) {}
+
+bool MorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                      : layouts.outputBuses.getReference (0);
+    if (output == juce::AudioChannelSet::stereo())
+        return true;
+    return output == juce::AudioChannelSet::mono();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new MorvaneProcessor(); }
