@@ -2,9 +2,9 @@
 
 #include "editor/EditorFactory.h"
 
-MorvaneProcessor::MorvaneProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "MORVANE", morvane::createParameterLayout())
+MorvaneProcessor::MorvaneProcessor() :
+    juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    parameters (*this, nullptr, "MORVANE", morvane::createParameterLayout())
 {
     for (int step = 0; step < morvane::numGateSteps; ++step)
         gateStepValues[static_cast<size_t> (step)] = parameters.getRawParameterValue (morvane::gateStepId (step));
@@ -50,8 +50,8 @@ void MorvaneProcessor::setStateInformation (const void*, int) {}
 
 bool MorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto output = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
-                                                      : layouts.outputBuses.getReference (0);
+    const auto output =
+        layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled() : layouts.outputBuses.getReference (0);
     if (output == juce::AudioChannelSet::stereo())
         return true;
     return output == juce::AudioChannelSet::mono();

@@ -37,7 +37,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
     morvane::SynthEngine engine;
-    std::array<std::atomic<float>*, morvane::numGateSteps> gateStepValues {};
+    std::array<std::atomic<float>*, morvane::numGateSteps> gateStepValues{};
     int currentProgram = 0;
     juce::StringArray userPresetNames;
     juce::CriticalSection userPresetLock;

@@ -8,13 +8,10 @@ namespace
 {
     constexpr int versionHint = 1;
 
-    juce::ParameterID parameterId (const juce::String& id) { return { id, versionHint }; }
+    juce::ParameterID parameterId (const juce::String& id) { return {id, versionHint}; }
 
-    void addChoiceParameter (ParameterList& list,
-                             const char* id,
-                             const char* name,
-                             const juce::StringArray& choices,
-                             int defaultIndex)
+    void addChoiceParameter (
+        ParameterList& list, const char* id, const char* name, const juce::StringArray& choices, int defaultIndex)
     {
         list.push_back (std::make_unique<juce::AudioParameterChoice> (parameterId (id), name, choices, defaultIndex));
     }
@@ -48,7 +45,8 @@ void addFloatParameter (ParameterList& list,
                           .withValueFromStringFunction ([unitText] (const juce::String& text)
                                                         { return textToValue (unitText, text); });
 
-    list.push_back (std::make_unique<juce::AudioParameterFloat> (parameterId (id), name, range, defaultValue, attributes));
+    list.push_back (
+        std::make_unique<juce::AudioParameterFloat> (parameterId (id), name, range, defaultValue, attributes));
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
@@ -98,7 +96,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     addFloatParameter (list, "wobble", "Wobble", 0.0f, 1.0f, 0.15f, linear, "");
     addFloatParameter (list, "gateDepth", "Gate Depth", 0.0f, 1.0f, 0.0f, linear, "");
 
-    addChoiceParameter (list, "gateRate", "Gate Rate", { "1/8", "1/16", "1/32", "1/16T" }, 1);
+    addChoiceParameter (list, "gateRate", "Gate Rate", {"1/8", "1/16", "1/32", "1/16T"}, 1);
 
     for (int step = 0; step < numGateSteps; ++step)
         addBoolParameter (list, gateStepId (step), "Gate Step " + juce::String (step + 1),
@@ -108,17 +106,17 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     addFloatParameter (list, "distTone", "Distortion Tone", 0.0f, 1.0f, 0.7f, linear, "");
     addFloatParameter (list, "distMix", "Distortion Mix", 0.0f, 1.0f, 1.0f, linear, "");
     addChoiceParameter (list, "distType", "Distortion Type",
-                        { "Tube", "Tape", "Fuzz", "Wavefold", "Bitcrush", "Blown Speaker" }, 0);
+                        {"Tube", "Tape", "Fuzz", "Wavefold", "Bitcrush", "Blown Speaker"}, 0);
     addFloatParameter (list, "delayMix", "Delay Mix", 0.0f, 1.0f, 0.15f, linear, "");
     addFloatParameter (list, "delayFeedback", "Delay Feedback", 0.0f, 0.95f, 0.45f, linear, "");
-    addChoiceParameter (list, "delayTime", "Delay Time", { "1/4", "1/8.", "1/8", "1/16" }, 1);
+    addChoiceParameter (list, "delayTime", "Delay Time", {"1/4", "1/8.", "1/8", "1/16"}, 1);
     addFloatParameter (list, "reverbMix", "Reverb Mix", 0.0f, 1.0f, 0.35f, linear, "");
     addFloatParameter (list, "reverbSize", "Reverb Size", 0.0f, 1.0f, 0.7f, linear, "");
     addFloatParameter (list, "stingLevel", "Sting Level", 0.0f, 1.0f, 0.8f, linear, "");
-    addChoiceParameter (list, "stingType", "Sting Type", { "Slam", "Shriek Stabs", "Sub Boom", "Metal Crash" }, 0);
+    addChoiceParameter (list, "stingType", "Sting Type", {"Slam", "Shriek Stabs", "Sub Boom", "Metal Crash"}, 0);
     addBoolParameter (list, "stingZone", "Sting Zone (C6+)", true);
     addFloatParameter (list, "outputDb", "Output", -36.0f, 6.0f, -6.0f, linear, "dB");
 
-    return { list.begin(), list.end() };
+    return {list.begin(), list.end()};
 }
 } // namespace morvane

@@ -13,10 +13,8 @@ using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
 constexpr int numGateSteps = 16;
 
 // Default on/off pattern of the gate steps, step 0 first.
-constexpr std::array<bool, numGateSteps> defaultGatePattern {
-    true, false, true, true, false, true, false, true,
-    true, false, false, true, false, true, true, false
-};
+constexpr std::array<bool, numGateSteps> defaultGatePattern{true, false, true,  true, false, true, false, true,
+                                                            true, false, false, true, false, true, true,  false};
 
 // "gate0" to "gate15".
 juce::String gateStepId (int step);
