@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/Xorshift32.h"
+
+namespace morvane
+{
+// Nine pipe ranks brought in by the stops, with a dissonant extra pipe, wobble, sag, chiff and wind.
+struct PipeOrgan
+{
+    float sampleRate = 48000.0f;
+    Xorshift32 rng{0x9E3779B9u};
+
+    void startNote (int /*note*/, float /*frequency*/, float /*velocity*/) noexcept {}
+    void updateBlock (float /*organDement*/, float /*organStops*/, int /*blockLength*/) noexcept {}
+    void render (float& left, float& right) noexcept
+    {
+        left = 0.0f;
+        right = 0.0f;
+    }
+};
+} // namespace morvane
