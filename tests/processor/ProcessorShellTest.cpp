@@ -13,3 +13,50 @@ TEST (ProcessorShell, FixedAnswers)
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.lastFxCharacter, -1);
 }
+
+TEST (ProcessorShell, AcceptsOnlyStereoOrMonoMainOutput)
+{
+    using Set = juce::AudioChannelSet;
+    MorvaneProcessor processor;
+    struct Case
+    {
+        const char* what;
+        juce::Array<Set> inputs;
+        juce::Array<Set> outputs;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"stereo", {}, {Set::stereo()}, true},
+        {"mono", {}, {Set::mono()}, true},
+        {"stereo with an input", {Set::create5point1()}, {Set::stereo()}, true},
+        {"5.1", {}, {Set::create5point1()}, false},
+        {"left-right-centre", {}, {Set::createLCR()}, false},
+        {"disabled", {}, {Set::disabled()}, false},
+        {"no output bus", {Set::stereo()}, {}, false},
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses = c.inputs;
+        layout.outputBuses = c.outputs;
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.accepted) << c.what;
+    }
+}
+
+TEST (ProcessorShell, OutputIsSilentAndProgramNamesCannotChange)
+{
+    MorvaneProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample (ch, i, 0.5f);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 10);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+
+    const auto before = processor.getProgramName (0);
+    processor.changeProgramName (0, "Renamed");
+    EXPECT_EQ (processor.getProgramName (0), before);
+}

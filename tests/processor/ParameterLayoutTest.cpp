@@ -1,0 +1,229 @@
+#include "processor/MorvaneProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+struct ExpectedParameter
+{
+    const char* id;
+    const char* name;
+    const char* unit;
+};
+
+// The host-visible order of every parameter.
+const std::vector<ExpectedParameter>& expectedOrder()
+{
+    static const std::vector<ExpectedParameter> order = []
+    {
+        std::vector<ExpectedParameter> list{
+            {"droneLevel", "Drone Level", ""},
+            {"droneDetune", "Drone Detune", ""},
+            {"droneFold", "Drone Fold", ""},
+            {"droneSub", "Drone Sub", ""},
+            {"metalLevel", "Metal Level", ""},
+            {"metalResonance", "Metal Resonance", ""},
+            {"metalTone", "Metal Tone", ""},
+            {"airLevel", "Air Level", ""},
+            {"airMotion", "Air Motion", ""},
+            {"pianoLevel", "Piano Level", ""},
+            {"pianoBreak", "Piano Break", ""},
+            {"whisperLevel", "Whisper Level", ""},
+            {"whisperDemon", "Whisper Demon", ""},
+            {"bellLevel", "Hell's Bells Level", ""},
+            {"bellSinister", "Hell's Bells Sinister", ""},
+            {"symphonyLevel", "Twisted Strings Level", ""},
+            {"symphonyTwist", "Twisted Strings Sinister", ""},
+            {"ghostLevel", "Ghost Piano Level", ""},
+            {"ghostBreak", "Ghost Piano Break", ""},
+            {"organLevel", "Organ Level", ""},
+            {"organDement", "Organ Dement", ""},
+            {"organStops", "Organ Stops", ""},
+            {"heartLevel", "Heartbeat Level", ""},
+            {"heartRate", "Heartbeat Rate", "BPM"},
+            {"heartPanic", "Heartbeat Panic", ""},
+            {"chainLevel", "Chains Level", ""},
+            {"chainRattle", "Chains Rattle", ""},
+            {"chainRust", "Chains Rust", ""},
+            {"cutoff", "Cutoff", "Hz"},
+            {"resonance", "Resonance", ""},
+            {"envAmount", "Filter Env", ""},
+            {"attack", "Attack", "s"},
+            {"decay", "Decay", "s"},
+            {"sustain", "Sustain", ""},
+            {"release", "Release", "s"},
+            {"wrell", "MORVANE", ""},
+            {"morvane", "CRUSH", ""},
+            {"ringMix", "Ring Mix", ""},
+            {"ringFreq", "Ring Freq", "Hz"},
+            {"wobble", "Wobble", ""},
+            {"gateDepth", "Gate Depth", ""},
+            {"gateRate", "Gate Rate", ""},
+        };
+        static std::vector<std::string> gateIds, gateNames;
+        for (int i = 0; i < 16; ++i)
+        {
+            gateIds.push_back ("gate" + std::to_string (i));
+            gateNames.push_back ("Gate Step " + std::to_string (i + 1));
+        }
+        for (int i = 0; i < 16; ++i)
+            list.push_back ({gateIds[(size_t) i].c_str(), gateNames[(size_t) i].c_str(), ""});
+        const std::vector<ExpectedParameter> tail{
+            {"distDrive", "Distortion Drive", ""}, {"distTone", "Distortion Tone", ""},
+            {"distMix", "Distortion Mix", ""},     {"distType", "Distortion Type", ""},
+            {"delayMix", "Delay Mix", ""},         {"delayFeedback", "Delay Feedback", ""},
+            {"delayTime", "Delay Time", ""},       {"reverbMix", "Reverb Mix", ""},
+            {"reverbSize", "Reverb Size", ""},     {"stingLevel", "Sting Level", ""},
+            {"stingType", "Sting Type", ""},       {"stingZone", "Sting Zone (C6+)", ""},
+            {"outputDb", "Output", "dB"},
+        };
+        list.insert (list.end(), tail.begin(), tail.end());
+        return list;
+    }();
+    return order;
+}
+
+juce::RangedAudioParameter& parameter (MorvaneProcessor& processor, const char* id)
+{
+    auto* p = processor.parameters.getParameter (id);
+    if (p == nullptr)
+        throw std::runtime_error (std::string ("missing parameter ") + id);
+    return *p;
+}
+
+float raw (MorvaneProcessor& processor, const char* id)
+{
+    return processor.parameters.getRawParameterValue (id)->load();
+}
+} // namespace
+
+TEST (ParameterLayout, HostSeesEveryParameterInOrderWithNameAndUnit)
+{
+    MorvaneProcessor processor;
+    const auto& params = processor.getParameters();
+    const auto& expected = expectedOrder();
+    ASSERT_EQ (params.size(), 71);
+    ASSERT_EQ (expected.size(), 71u);
+
+    std::set<juce::String> ids;
+    int floats = 0, choices = 0, bools = 0;
+    for (int i = 0; i < params.size(); ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (p, nullptr);
+        SCOPED_TRACE (expected[(size_t) i].id);
+        EXPECT_EQ (p->getParameterID(), expected[(size_t) i].id);
+        EXPECT_EQ (p->getName (100), expected[(size_t) i].name);
+        EXPECT_EQ (p->getLabel(), expected[(size_t) i].unit);
+        EXPECT_EQ (p->getVersionHint(), 1);
+        EXPECT_TRUE (p->isAutomatable());
+        ids.insert (p->getParameterID());
+        floats += dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr;
+        choices += dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr;
+        bools += dynamic_cast<juce::AudioParameterBool*> (p) != nullptr;
+    }
+    EXPECT_EQ (ids.size(), 71u);
+    EXPECT_EQ (floats, 50);
+    EXPECT_EQ (choices, 4);
+    EXPECT_EQ (bools, 17);
+}
+
+TEST (ParameterLayout, DefaultsInParameterUnitsAndNormalisedTerms)
+{
+    MorvaneProcessor processor;
+    struct Case
+    {
+        const char* id;
+        float plain;
+        float normalised;
+    };
+    const Case cases[] = {
+        {"cutoff", 2500.0f, 0.6099f},  {"heartRate", 70.0f, 0.4406f}, {"attack", 1.2f, 0.5589f},
+        {"decay", 1.0f, 0.5f},         {"release", 3.0f, 0.5750f},    {"ringFreq", 120.0f, 0.4703f},
+        {"outputDb", -6.0f, 0.7143f},  {"droneLevel", 0.8f, 0.8f},    {"delayFeedback", 0.45f, 0.45f / 0.95f},
+        {"symphonyTwist", 0.3f, 0.3f}, {"distMix", 1.0f, 1.0f},       {"stingLevel", 0.8f, 0.8f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto& p = parameter (processor, c.id);
+        EXPECT_FLOAT_EQ (p.convertFrom0to1 (p.getDefaultValue()), c.plain);
+        EXPECT_NEAR (p.getDefaultValue(), c.normalised, 0.00005f);
+    }
+
+    EXPECT_FLOAT_EQ (raw (processor, "gateRate"), 1.0f);
+    EXPECT_FLOAT_EQ (raw (processor, "delayTime"), 1.0f);
+    EXPECT_FLOAT_EQ (raw (processor, "distType"), 0.0f);
+    EXPECT_FLOAT_EQ (raw (processor, "stingType"), 0.0f);
+    EXPECT_EQ (parameter (processor, "gateRate").getCurrentValueAsText(), "1/16");
+    EXPECT_EQ (parameter (processor, "delayTime").getCurrentValueAsText(), "1/8.");
+    EXPECT_EQ (parameter (processor, "distType").getCurrentValueAsText(), "Tube");
+    EXPECT_EQ (parameter (processor, "stingType").getCurrentValueAsText(), "Slam");
+    EXPECT_FLOAT_EQ (raw (processor, "stingZone"), 1.0f);
+}
+
+TEST (ParameterLayout, GateStepsDefaultToTheirPatternAndFollowThroughThePointers)
+{
+    MorvaneProcessor processor;
+    const bool pattern[16] = {true, false, true,  true, false, true, false, true,
+                              true, false, false, true, false, true, true,  false};
+    for (int i = 0; i < 16; ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto id = "gate" + std::to_string (i);
+        EXPECT_EQ (raw (processor, id.c_str()) > 0.5f, pattern[i]);
+        ASSERT_NE (processor.gateStepValues[(size_t) i], nullptr);
+        EXPECT_EQ (processor.gateStepValues[(size_t) i], processor.parameters.getRawParameterValue (id));
+    }
+
+    parameter (processor, "gate3").setValueNotifyingHost (0.0f);
+    EXPECT_FLOAT_EQ (processor.gateStepValues[3]->load(), 0.0f);
+}
+
+TEST (ParameterLayout, SkewCentresSitAtHalfway)
+{
+    MorvaneProcessor processor;
+    struct Case
+    {
+        const char* id;
+        float normalised;
+        float plain;
+        float tolerance;
+    };
+    const Case cases[] = {
+        {"heartRate", 0.5f, 80.0f, 0.001f}, {"cutoff", 0.5f, 1200.0f, 0.05f},   {"attack", 0.5f, 0.8f, 0.0001f},
+        {"decay", 0.5f, 1.0f, 0.0001f},     {"release", 0.5f, 2.0f, 0.0001f},   {"ringFreq", 0.5f, 150.0f, 0.01f},
+        {"cutoff", 0.25f, 124.3f, 0.05f},   {"ringFreq", 0.25f, 15.54f, 0.01f}, {"outputDb", 0.5f, -15.0f, 0.0001f},
+        {"cutoff", 0.0f, 40.0f, 0.0f},      {"cutoff", 1.0f, 16000.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.id) + " at " + std::to_string (c.normalised));
+        EXPECT_NEAR (parameter (processor, c.id).convertFrom0to1 (c.normalised), c.plain, c.tolerance);
+    }
+}
+
+TEST (ParameterLayout, ValuesOutsideTheRangeAreClampedAndNeverSnapped)
+{
+    MorvaneProcessor processor;
+    struct Case
+    {
+        const char* id;
+        float requested;
+        float stored;
+    };
+    const Case cases[] = {
+        {"delayFeedback", 1.0f, 0.95f},   {"outputDb", -40.0f, -36.0f}, {"outputDb", 10.0f, 6.0f},
+        {"cutoff", 20.0f, 40.0f},         {"droneLevel", -0.5f, 0.0f},  {"droneLevel", 0.123456f, 0.123456f},
+        {"cutoff", 1234.567f, 1234.567f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto& p = parameter (processor, c.id);
+        p.setValueNotifyingHost (p.convertTo0to1 (c.requested));
+        EXPECT_NEAR (raw (processor, c.id), c.stored, std::abs (c.stored) * 1.0e-5f);
+    }
+}
