@@ -1,0 +1,58 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace morvane
+{
+// Smallest power of two not below target, starting from 1 (so a target of 1 or less gives 1).
+inline int32_t powerOfTwoAtLeast (int32_t target) noexcept
+{
+    int32_t length = 1;
+    while (length < target)
+        length *= 2;
+    return length;
+}
+
+// Circular buffer whose power-of-two length makes wrapping a mask.
+struct DelayLine
+{
+    std::vector<float> buffer;
+    int32_t writeIndex = 0;
+    int32_t mask = 0;
+
+    // Allocates: only from prepare, never on the audio path.
+    void allocate (int32_t targetLength)
+    {
+        const auto length = powerOfTwoAtLeast (targetLength);
+        buffer.assign (static_cast<size_t> (length), 0.0f);
+        writeIndex = 0;
+        mask = length - 1;
+    }
+
+    // Silences the contents; the write position stays where it is.
+    void clear() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
+
+    void write (float x) noexcept
+    {
+        buffer[static_cast<size_t> (writeIndex)] = x;
+        writeIndex = (writeIndex + 1) & mask;
+    }
+
+    // Linear interpolation, the delay held between 1 and mask - 2 samples.
+    float read (float delaySamples) const noexcept
+    {
+        float d = delaySamples > 1.0f ? delaySamples : 1.0f;
+        d = std::min (d, static_cast<float> (mask - 2));
+        float pos = static_cast<float> (writeIndex) - d;
+        while (pos < 0.0f)
+            pos += static_cast<float> (mask + 1);
+        const auto i = static_cast<int32_t> (pos);
+        const float frac = pos - static_cast<float> (i);
+        const float a = buffer[static_cast<size_t> (i & mask)];
+        const float b = buffer[static_cast<size_t> ((i + 1) & mask)];
+        return a + (b - a) * frac;
+    }
+};
+} // namespace morvane
