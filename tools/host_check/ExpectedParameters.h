@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vector>
+
+// What a host must see of the instrument's own parameters, in order.
+struct ExpectedParameter
+{
+    const char* name;
+    const char* unit;
+};
+
+const std::vector<ExpectedParameter>& expectedParameters();
+
+// A parameter's text at a normalised value, as the host asks for it.
+struct ExpectedText
+{
+    int index;
+    float normalised;
+    const char* text;
+};
+
+const std::vector<ExpectedText>& expectedTexts();
