@@ -1,22 +1,51 @@
 #pragma once
 
+#include "engine/Svf.h"
 #include "engine/Xorshift32.h"
 
 namespace morvane
 {
-// Twelve beating partial pairs of a struck bell, with a clanking strike.
+// A decaying rotating phasor; im is the output.
+struct BellPartial
+{
+    float re = 0.0f;
+    float im = 0.0f;
+    float c = 1.0f; // cos of the phase step
+    float s = 0.0f; // sin of the phase step
+    float decay = 0.9999f;
+    float amp = 0.0f;
+    float offsetHz = 0.0f; // so the two partials of a pair beat
+    float pan = 0.5f;
+};
+
+// Bell tables by partial pair.
+inline constexpr float bellRatiosClean[12] = {0.5f,   1.0f,   1.183f, 1.506f, 2.0f,   2.514f,
+                                              2.662f, 3.011f, 4.166f, 5.433f, 6.796f, 0.25f};
+inline constexpr float bellRatiosSinister[12] = {0.47f, 1.0f,  1.062f, 1.414f, 1.94f, 2.38f,
+                                                 2.79f, 2.88f, 4.42f,  5.2f,   7.1f,  0.25f};
+inline constexpr float bellAmps[12] = {0.35f, 0.5f, 0.45f, 0.25f, 1.0f, 0.45f, 0.35f, 0.3f, 0.2f, 0.12f, 0.08f, 0.0f};
+inline constexpr float bellDecays[12] = {1.0f,  0.65f, 0.5f,  0.35f, 0.45f, 0.25f,
+                                         0.22f, 0.18f, 0.12f, 0.09f, 0.06f, 1.2f};
+
+// Twelve beating partial pairs of a struck bell with a clanking strike. "bellSinister" is taken at
+// the note start only.
 struct HellsBells
 {
     float sampleRate = 48000.0f;
+    float frequency = 220.0f;
+    float time = 0.0f; // seconds since the note start, advanced per block
+    float sinister = 0.0f;
+    float strikeTime = 1.0e9f; // samples since the strike
+    float strikeGain = 0.0f;
+    float clankPhase = 0.0f;
+    float ratios[12] = {};
+    BellPartial partials[24]; // pair i is partials 2i and 2i + 1
     Xorshift32 rng{0x9E3779B9u};
+    Svf strikeFilter;
 
-    void startNote (int /*note*/, float /*frequency*/, float /*velocity*/, float /*bellSinister*/) noexcept {}
-    void updateBlock (int /*blockLength*/) noexcept {}
-    void tune() noexcept {}
-    void render (float& left, float& right) noexcept
-    {
-        left = 0.0f;
-        right = 0.0f;
-    }
+    void startNote (int note, float frequency, float velocity, float bellSinister) noexcept;
+    void updateBlock (int blockLength) noexcept;
+    void tune() noexcept;
+    void render (float& left, float& right) noexcept;
 };
 } // namespace morvane

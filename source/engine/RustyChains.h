@@ -1,22 +1,52 @@
 #pragma once
 
+#include "engine/Svf.h"
 #include "engine/Xorshift32.h"
+
+#include <cstdint>
 
 namespace morvane
 {
+// A two-pole resonator: one ringing mode of a chain link.
+struct ChainResonator
+{
+    float freq = 1000.0f; // Hz
+    float b1 = 0.0f;      // 2r cos w
+    float b2 = 0.0f;      // r^2
+    float gain = 0.0f;
+    float y1 = 0.0f;
+    float y2 = 0.0f;
+};
+
+// Base frequency of the three link groups, and the five link ratios of a group.
+inline constexpr float chainGroupHz[3] = {1650.0f, 2450.0f, 420.0f};
+inline constexpr float chainRatios[5] = {1.0f, 1.47f, 2.09f, 2.56f, 3.21f};
+
 // A random stream of metal impacts, bounces and rust scrapes ringing fifteen tuned links.
 struct RustyChains
 {
     float sampleRate = 48000.0f;
+    float rattleRate = 10.0f; // main impacts per second, on average
+    float level = 1.0f;
+    float strength = 0.0f; // of the latest main impact
+    float hitAmp = 0.0f;   // of the current noise burst
+    float pan = 0.5f;
+    float rustCache = -1.0f; // chainRust the links are tuned for; -1 forces a retune
+    int32_t nextImpact = 1;  // samples
+    int32_t bouncesLeft = 0;
+    int32_t nextBounce = 0;
+    int32_t scrapesLeft = 0;
+    int32_t nextScrape = 0;
+    int32_t group = 0; // link group the bursts excite
+    int32_t burstLeft = 0;
+    int32_t burstLength = 1;
     Xorshift32 rng{0x9E3779B9u};
+    ChainResonator links[15]; // group g is links 5g to 5g + 4
+    Svf chainFilter;          // its high output is the burst noise
 
-    void startNote (int /*note*/, float /*frequency*/, float /*velocity*/) noexcept {}
-    void updateBlock (float /*chainRattle*/, float /*chainRust*/) noexcept {}
-    void render (float /*chainRattle*/, float /*chainRust*/, float& left, float& right) noexcept
-    {
-        left = 0.0f;
-        right = 0.0f;
-    }
-    void hit (float /*amp*/, int /*group*/, bool /*bounce*/) noexcept {}
+    void startNote (int note, float frequency, float velocity) noexcept;
+    void updateBlock (float chainRattle, float chainRust) noexcept;
+    void render (float chainRattle, float chainRust, float& left, float& right) noexcept;
+    void hit (float amp, int group, bool bounce) noexcept;
 };
 } // namespace morvane
