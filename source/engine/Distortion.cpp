@@ -1,5 +1,7 @@
 #include "engine/Distortion.h"
 
+#include "engine/EngineMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +18,6 @@ void Distortion::prepare (float newSampleRate, uint32_t seed) noexcept
 
 void Distortion::setTone (float tone) noexcept
 {
-    constexpr float twoPi = 6.28318530718f;
     toneCoefficient = std::exp (-twoPi * 700.0f * std::pow (24.0f, tone) / sampleRate);
 }
 

@@ -1,0 +1,184 @@
+#include "engine/StingSlot.h"
+
+#include "engine/EngineMath.h"
+#include "engine/PolyBlep.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvane
+{
+namespace
+{
+    // Each stab of "Shriek Stabs" starts this many seconds after the previous one.
+    constexpr float stabSpacing = 0.14f;
+} // namespace
+
+void StingSlot::render (float* left, float* right, int numSamples, float level) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    const float gain = (velocity * 0.55f + 0.45f) * level;
+    for (int i = 0; i < numSamples && active; ++i)
+    {
+        const float t = elapsed / sampleRate;
+        float outL = 0.0f;
+        float outR = 0.0f;
+        switch (type)
+        {
+            case slam:
+                renderSlam (t, outL, outR);
+                break;
+            case shriekStabs:
+                renderShriekStabs (t, outL, outR);
+                break;
+            case subBoom:
+                renderSubBoom (t, outL, outR);
+                break;
+            default:
+                renderMetalCrash (t, outL, outR);
+                break;
+        }
+
+        left[i] += std::tanh (2.2f * outL) * gain * 1.05f;
+        right[i] += std::tanh (2.2f * outR) * gain * 1.05f;
+        elapsed += 1.0f;
+        if (t > lengthSeconds)
+            active = false;
+    }
+}
+
+float StingSlot::advanceBody (float hz) noexcept
+{
+    phase += hz / sampleRate;
+    if (phase >= 1.0f)
+        phase -= 1.0f;
+    return std::sin (twoPi * phase);
+}
+
+void StingSlot::renderSlam (float t, float& outL, float& outR) noexcept
+{
+    const float click = 1.4f * std::exp (-70.0f * t) * filters[0].tick (rng.nextBipolar()).high;
+
+    // A thump falling from 152 Hz to 32 Hz.
+    const float body =
+        std::tanh (2.5f * advanceBody (120.0f * std::exp (-7.0f * t) + 32.0f)) * std::exp (-2.4f * t) * 1.1f;
+
+    // The chord sinks by 0.8 semitone over its first second.
+    const float drop = std::pow (2.0f, -0.8f * std::min (t, 1.0f) / 12.0f);
+    constexpr float ratio[numOscillators] = {1.0f, 1.0595f, 1.4142f, 1.4983f, 2.1189f};
+    float s[numOscillators];
+    for (int j = 0; j < numOscillators; ++j)
+        s[j] = polyBlepSaw (oscPhase[j], frequency * ratio[j] * drop / sampleRate);
+    const float groupA = s[0] + s[2] + s[4];
+    const float groupB = s[1] + s[3];
+
+    if (isControlSample())
+    {
+        const float cutoff = 7000.0f * std::exp (-3.5f * t) + 600.0f;
+        SvfCoefficients (filters[3], cutoff, 1.2f, sampleRate);
+        SvfCoefficients (filters[4], cutoff, 1.2f, sampleRate);
+    }
+
+    const float env = (1.0f - std::exp (-300.0f * t)) * std::exp (-1.8f * t) * 0.55f;
+    const float lowA = filters[3].tick (groupA).low;
+    const float lowB = filters[4].tick (groupB).low;
+
+    float pL, pR;
+    renderPartials (t, 0.35f, pL, pR);
+
+    outL = body + click + env * lowA + 0.4f * env * lowB + pL;
+    outR = body + click + env * lowB + 0.4f * env * lowA + pR;
+}
+
+void StingSlot::renderShriekStabs (float t, float& outL, float& outR) noexcept
+{
+    // Seven stabs, each a little quieter, then a tail from 0.98 s.
+    const auto a = static_cast<int32_t> (t / stabSpacing);
+    float stab = 0.0f;
+    if (a <= 6)
+    {
+        const float u = t - stabSpacing * static_cast<float> (a);
+        stab = (1.0f - std::exp (-600.0f * u)) * std::exp (-10.0f * u) * (1.0f - 0.07f * static_cast<float> (a));
+    }
+    const float tail = t > 0.98f ? 0.25f * std::exp (-3.0f * (t - 0.98f)) : 0.0f;
+    const float env = stab + tail;
+
+    // A 7 Hz vibrato with a little jitter.
+    const float jitter = rng.nextFloat();
+    const float pitch = 1.0f + 0.012f * std::sin (43.9823f * t) + 0.004f * (2.0f * jitter - 1.0f);
+    constexpr float ratio[4] = {2.0f, 2.119f, 2.828f, 2.997f};
+    float s[4];
+    for (int j = 0; j < 4; ++j)
+        s[j] = polyBlepSaw (oscPhase[j], frequency * ratio[j] * pitch / sampleRate);
+    const float groupA = s[0] + s[2];
+    const float groupB = s[1] + s[3];
+
+    if (isControlSample())
+    {
+        SvfCoefficients (filters[3], 3200.0f, 1.8f, sampleRate);
+        SvfCoefficients (filters[4], 2600.0f, 1.8f, sampleRate);
+    }
+
+    const float hiss = 0.25f * filters[0].tick (rng.nextBipolar()).high;
+    const float bandA = filters[3].tick (groupA).band + hiss;
+    const float bandB = filters[4].tick (groupB).band + hiss;
+
+    outL = (1.4f * bandA + 0.25f * groupA) * env;
+    outR = (1.4f * bandB + 0.25f * groupB) * env;
+}
+
+void StingSlot::renderSubBoom (float t, float& outL, float& outR) noexcept
+{
+    // Falling from 168 Hz to 28 Hz.
+    const float body =
+        std::tanh (3.0f * advanceBody (140.0f * std::exp (-4.0f * t) + 28.0f)) * std::exp (-1.3f * t) * 1.3f;
+    const float click = 1.2f * std::exp (-90.0f * t) * filters[0].tick (rng.nextBipolar()).high;
+
+    if (isControlSample())
+        SvfCoefficients (filters[1], 7000.0f * std::exp (-5.0f * t) + 150.0f, 0.9f, sampleRate);
+
+    const float rumble = 0.7f * std::exp (-1.6f * t) * filters[1].tick (rng.nextBipolar()).low;
+    const float sub = 1.8f * std::exp (-0.8f * t) * filters[2].tick (rng.nextBipolar()).low;
+
+    outL = click + body + rumble + sub;
+    outR = click + body + 0.9f * rumble + sub;
+}
+
+void StingSlot::renderMetalCrash (float t, float& outL, float& outR) noexcept
+{
+    const float hiss =
+        (0.25f * std::exp (-2.0f * t) + 1.2f * std::exp (-25.0f * t)) * filters[0].tick (rng.nextBipolar()).high;
+
+    float pL, pR;
+    renderPartials (t, 1.0f, pL, pR);
+
+    const float ring = advanceBody (60.0f * std::exp (-12.0f * t) + 55.0f) * std::exp (-6.0f * t) * 0.7f;
+
+    outL = 1.5f * pL + hiss + ring;
+    outR = 0.95f * hiss + 1.5f * pR + ring;
+}
+
+void StingSlot::renderPartials (float t, float gain, float& outL, float& outR) noexcept
+{
+    outL = 0.0f;
+    outR = 0.0f;
+    for (int i = 0; i < numPartials; ++i)
+    {
+        const float f = frequency * 0.5f * partialRatio[i];
+        // Above 0.45 x the rate a partial would alias: it stays silent and its phase holds.
+        if (f > 0.45f * sampleRate)
+            continue;
+
+        const float env = std::exp (-2.0f * t / partialDecay[i]);
+        partialPhase[i] += f / sampleRate;
+        if (partialPhase[i] >= 1.0f)
+            partialPhase[i] -= 1.0f;
+        const float v =
+            std::sin (twoPi * partialPhase[i]) * env / (1.0f + 0.35f * static_cast<float> (i)) * gain * 0.5f;
+        outL += (1.0f - partialPan[i]) * v;
+        outR += partialPan[i] * v;
+    }
+}
+} // namespace morvane

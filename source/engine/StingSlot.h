@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/Svf.h"
+#include "engine/Xorshift32.h"
+
+#include <cstdint>
+
+namespace morvane
+{
+// One of the engine's four one-shot stings: 4.5 s of "Slam", "Shriek Stabs", "Sub Boom" or
+// "Metal Crash". Everything it plays follows from the note, the type and the velocity that
+// the trigger writes, so the same note and type always sound the same.
+struct StingSlot
+{
+    enum Type : int32_t
+    {
+        slam = 0,
+        shriekStabs = 1,
+        subBoom = 2,
+        metalCrash = 3 // also every unknown index
+    };
+
+    static constexpr int numOscillators = 5;
+    static constexpr int numPartials = 10;
+    static constexpr float lengthSeconds = 4.5f;
+
+    bool active = false;
+    float sampleRate = 48000.0f;
+    float elapsed = 0.0f; // samples since the trigger
+    float velocity = 1.0f;
+    float frequency = 220.0f; // two octaves below the note
+    float phase = 0.0f;       // sine body of Slam, Sub Boom and Metal Crash
+    int32_t type = slam;
+    float oscPhase[numOscillators] = {};
+    float partialPhase[numPartials] = {};
+    float partialRatio[numPartials] = {}; // relative to frequency x 0.5
+    float partialDecay[numPartials] = {}; // seconds, at least 0.25
+    float partialPan[numPartials] = {};   // share sent right
+    Xorshift32 rng{0x9E3779B9u};
+    // 0: noise high-pass (all); 1, 2: Sub Boom sweep and sub low-passes; 3, 4: the two saw groups.
+    Svf filters[5];
+
+    // Adds the sting to left and right; ends the sting on the first sample past 4.5 s and
+    // leaves the rest of the range untouched.
+    void render (float* left, float* right, int numSamples, float level) noexcept;
+
+    void renderSlam (float t, float& outL, float& outR) noexcept;
+    void renderShriekStabs (float t, float& outL, float& outR) noexcept;
+    void renderSubBoom (float t, float& outL, float& outR) noexcept;
+    void renderMetalCrash (float t, float& outL, float& outR) noexcept;
+    void renderPartials (float t, float gain, float& outL, float& outR) noexcept;
+
+private:
+    // The swept filters are retuned on samples 0, 16, 32, ..., so the first sample of a sting
+    // never hears an older sting's coefficients.
+    bool isControlSample() const noexcept { return (static_cast<int32_t> (elapsed) & 15) == 0; }
+    float advanceBody (float hz) noexcept;
+};
+} // namespace morvane
