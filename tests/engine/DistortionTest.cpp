@@ -254,7 +254,9 @@ namespace
             }
             EXPECT_NE (unit.toneState, 0.0f);
             if (type == Distortion::blownSpeaker)
+            {
                 EXPECT_NE (unit.random.state, 91u);
+            }
         }
     }
 
