@@ -7,10 +7,12 @@
 namespace morvane
 {
 // Smallest power of two not below target, starting from 1 (so a target of 1 or less gives 1).
+// Held at 2^30, past any real buffer, so an absurd target cannot overflow.
 inline int32_t powerOfTwoAtLeast (int32_t target) noexcept
 {
+    constexpr int32_t largest = int32_t{1} << 30;
     int32_t length = 1;
-    while (length < target)
+    while (length < target && length < largest)
         length *= 2;
     return length;
 }

@@ -1,6 +1,49 @@
 #include "engine/SynthEngine.h"
 
+#include <algorithm>
+
 namespace morvane
 {
-SynthEngine::SynthEngine() = default;
+void SynthEngine::prepare (double sampleRate, int samplesPerBlock)
+{
+    const auto sr = static_cast<float> (sampleRate);
+
+    params.sampleRate = sr;
+
+    for (int i = 0; i < numVoices; ++i)
+        voices[i].prepare (sr, i);
+
+    const auto blockSize = static_cast<size_t> (std::max (samplesPerBlock, 0));
+    scratchLeft.assign (blockSize, 0.0f);
+    scratchRight.assign (blockSize, 0.0f);
+
+    const auto echoLength = static_cast<int32_t> (4.0f * sr);
+    delayLeft.allocate (echoLength);
+    delayRight.allocate (echoLength);
+    const auto wobbleLength = static_cast<int32_t> (0.05f * sr);
+    wobbleLineLeft.allocate (wobbleLength);
+    wobbleLineRight.allocate (wobbleLength);
+
+    // Only the coefficients: the smoother states carry over so nothing jumps.
+    delayToneLeft.coefficient = OnePole::coefficientFor (3500.0f, sr);
+    delayToneRight.coefficient = OnePole::coefficientFor (3500.0f, sr);
+    crushLowLeft.coefficient = OnePole::coefficientFor (120.0f, sr);
+    crushLowRight.coefficient = OnePole::coefficientFor (120.0f, sr);
+    gateSmoother.coefficient = OnePole::coefficientFor (60.0f, sr);
+    dcBlockLeft.coefficient = OnePole::coefficientFor (12.0f, sr);
+    dcBlockRight.coefficient = OnePole::coefficientFor (12.0f, sr);
+
+    for (auto& voice : voices)
+    {
+        voice.ampEnv.stage = Envelope::stageIdle;
+        voice.ampEnv.level = 0.0f;
+    }
+
+    delayLeft.clear();
+    delayRight.clear();
+    wobbleLineLeft.clear();
+    wobbleLineRight.clear();
+
+    beatPosition = 0.0;
+}
 } // namespace morvane

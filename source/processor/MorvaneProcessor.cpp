@@ -14,7 +14,11 @@ MorvaneProcessor::~MorvaneProcessor() = default;
 
 const juce::String MorvaneProcessor::getName() const { return "Morvane"; }
 
-void MorvaneProcessor::prepareToPlay (double, int) { keyboardState.reset(); }
+void MorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    keyboardState.reset();
+}
 
 void MorvaneProcessor::releaseResources() {}
 

@@ -33,6 +33,9 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Copies every parameter's current value into the engine's snapshot; once per block.
+    void readParameterSnapshot();
+
     int lastFxCharacter = -1;
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
