@@ -1,9 +1,16 @@
 #include "engine/SynthEngine.h"
 
+#include "engine/TempoDelay.h"
+
 #include <algorithm>
 
 namespace morvane
 {
+namespace
+{
+    constexpr uint32_t stingSeeds[SynthEngine::numStings] = {777u, 105506u, 210235u, 314964u};
+} // namespace
+
 void SynthEngine::prepare (double sampleRate, int samplesPerBlock)
 {
     const auto sr = static_cast<float> (sampleRate);
@@ -13,11 +20,19 @@ void SynthEngine::prepare (double sampleRate, int samplesPerBlock)
     for (int i = 0; i < numVoices; ++i)
         voices[i].prepare (sr, i);
 
+    for (int k = 0; k < numStings; ++k)
+    {
+        stings[k].sampleRate = sr;
+        stings[k].rng.seed (stingSeeds[k]);
+    }
+
     const auto blockSize = static_cast<size_t> (std::max (samplesPerBlock, 0));
     scratchLeft.assign (blockSize, 0.0f);
     scratchRight.assign (blockSize, 0.0f);
 
-    const auto echoLength = static_cast<int32_t> (4.0f * sr);
+    delayReverb.prepare (sr);
+
+    const auto echoLength = tempoDelayLineTarget (sr);
     delayLeft.allocate (echoLength);
     delayRight.allocate (echoLength);
     const auto wobbleLength = static_cast<int32_t> (0.05f * sr);
@@ -29,6 +44,8 @@ void SynthEngine::prepare (double sampleRate, int samplesPerBlock)
     delayToneRight.coefficient = OnePole::coefficientFor (3500.0f, sr);
     crushLowLeft.coefficient = OnePole::coefficientFor (120.0f, sr);
     crushLowRight.coefficient = OnePole::coefficientFor (120.0f, sr);
+    distortionLeft.prepare (sr, 91u);
+    distortionRight.prepare (sr, 913u);
     gateSmoother.coefficient = OnePole::coefficientFor (60.0f, sr);
     dcBlockLeft.coefficient = OnePole::coefficientFor (12.0f, sr);
     dcBlockRight.coefficient = OnePole::coefficientFor (12.0f, sr);
@@ -38,6 +55,10 @@ void SynthEngine::prepare (double sampleRate, int samplesPerBlock)
         voice.ampEnv.stage = Envelope::stageIdle;
         voice.ampEnv.level = 0.0f;
     }
+    for (auto& sting : stings)
+        sting.active = false;
+
+    delayReverb.clear();
 
     delayLeft.clear();
     delayRight.clear();

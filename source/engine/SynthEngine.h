@@ -1,9 +1,12 @@
 #pragma once
 
 #include "engine/DelayLine.h"
+#include "engine/DelayReverb.h"
+#include "engine/Distortion.h"
 #include "engine/OnePole.h"
 #include "engine/ParameterSnapshot.h"
 #include "engine/RandomWalk.h"
+#include "engine/StingSlot.h"
 #include "engine/Voice.h"
 #include "engine/Xorshift32.h"
 
@@ -16,18 +19,22 @@ namespace morvane
 struct SynthEngine
 {
     static constexpr int numVoices = 8;
+    static constexpr int numStings = 4;
 
     ParameterSnapshot params;
     Voice voices[numVoices];
+    StingSlot stings[numStings];
     uint64_t voiceAgeCounter = 0;
     int32_t stingCounter = 0;
     std::vector<float> scratchLeft, scratchRight;
+    DelayReverb delayReverb;
     DelayLine delayLeft, delayRight;
     DelayLine wobbleLineLeft, wobbleLineRight;
     OnePole delayToneLeft, delayToneRight;
     OnePole crushLowLeft, crushLowRight;
     OnePole gateSmoother;
     OnePole dcBlockLeft, dcBlockRight;
+    Distortion distortionLeft, distortionRight;
     RandomWalk wobbleWalkLeft, wobbleWalkRight;
     Xorshift32 masterRandom{4242u};
     float ringPhase = 0.0f;
