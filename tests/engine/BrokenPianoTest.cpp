@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace morvane;
-using namespace morvane::test;
+using namespace morvane::sourcetest;
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include <xmmintrin.h>
 #endif
 
-namespace morvane::test
+namespace morvane::sourcetest
 {
 constexpr int voiceBlock = 16;
 
@@ -121,4 +121,4 @@ measurePitch (const std::vector<float>& x, size_t from, size_t length, double ex
 inline double cents (double hz, double referenceHz) { return 1200.0 * std::log2 (hz / referenceHz); }
 
 inline float noteHz (int note) { return 440.0f * std::exp2 ((static_cast<float> (note) - 69.0f) / 12.0f); }
-} // namespace morvane::test
+} // namespace morvane::sourcetest

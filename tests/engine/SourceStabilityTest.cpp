@@ -15,7 +15,7 @@
 #include <string>
 
 using namespace morvane;
-using namespace morvane::test;
+using namespace morvane::sourcetest;
 
 namespace
 {
