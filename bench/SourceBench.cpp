@@ -1,0 +1,144 @@
+// Cost of the seven layered sound sources at 48 kHz, in 512-sample blocks: each source alone on
+// one and on eight voices, and every source of the voice at full level on eight voices. Each runs
+// at its heaviest character setting (all organ stops, every string player, the fastest rattle...).
+// Denormals are off, as in the audio callback. "rt_fraction" is the share of one core in real time.
+
+#include "engine/ParameterSnapshot.h"
+#include "engine/Voice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+namespace
+{
+using morvane::ParameterSnapshot;
+
+constexpr float sampleRate = 48000.0f;
+constexpr int blockSize = 512;
+constexpr double secondsPerIteration = 5.0;
+
+struct NoDenormals
+{
+#if defined(__SSE__) || defined(__x86_64__)
+    unsigned int saved = _mm_getcsr();
+    NoDenormals() { _mm_setcsr (saved | 0x8040u); }
+    ~NoDenormals() { _mm_setcsr (saved); }
+#endif
+};
+
+const struct
+{
+    const char* name;
+    float ParameterSnapshot::*level;
+} sources[] = {
+    {"piano", &ParameterSnapshot::pianoLevel},      {"whisper", &ParameterSnapshot::whisperLevel},
+    {"bells", &ParameterSnapshot::bellLevel},       {"chains", &ParameterSnapshot::chainLevel},
+    {"strings", &ParameterSnapshot::symphonyLevel}, {"organ", &ParameterSnapshot::organLevel},
+    {"heart", &ParameterSnapshot::heartLevel},
+};
+
+ParameterSnapshot heaviestCharacters()
+{
+    ParameterSnapshot p;
+    p.pianoBreak = 1.0f;
+    p.whisperDemon = 1.0f;
+    p.airMotion = 1.0f;
+    p.bellSinister = 1.0f;
+    p.chainRattle = 1.0f;
+    p.chainRust = 1.0f;
+    p.symphonyTwist = 1.0f;
+    p.organDement = 1.0f;
+    p.organStops = 1.0f;
+    p.heartRate = 200.0f;
+    p.heartPanic = 1.0f;
+    p.attack = 0.01f;
+    return p;
+}
+
+// One layered source; the core's drone, metal, air and ghost levels are 0 (drone and metal are
+// still computed, as the voice always does).
+ParameterSnapshot onlySource (int index)
+{
+    auto p = heaviestCharacters();
+    p.droneLevel = 0.0f;
+    p.droneSub = 0.0f;
+    p.metalLevel = 0.0f;
+    p.airLevel = 0.0f;
+    p.ghostLevel = 0.0f;
+    p.*sources[index].level = 1.0f;
+    return p;
+}
+
+ParameterSnapshot allElevenAtFull()
+{
+    auto p = heaviestCharacters();
+    for (auto* level : {&p.droneLevel, &p.metalLevel, &p.airLevel, &p.ghostLevel})
+        *level = 1.0f;
+    for (const auto& s : sources)
+        p.*s.level = 1.0f;
+    p.ghostBreak = 1.0f;
+    p.wrell = 1.0f;
+    return p;
+}
+
+void renderVoices (benchmark::State& state, const ParameterSnapshot& params, int numVoices)
+{
+    NoDenormals noDenormals;
+    const float w = params.wrell;
+    std::vector<std::unique_ptr<morvane::Voice>> voices;
+    for (int i = 0; i < numVoices; ++i)
+    {
+        voices.push_back (std::make_unique<morvane::Voice>());
+        voices.back()->prepare (sampleRate, i);
+        voices.back()->startNote (36 + 5 * i, 0.8f, params);
+    }
+    std::vector<float> left (blockSize), right (blockSize);
+    const auto blocksPerIteration = static_cast<int> (secondsPerIteration * sampleRate / blockSize);
+
+    for (auto _ : state)
+    {
+        for (int b = 0; b < blocksPerIteration; ++b)
+        {
+            std::fill (left.begin(), left.end(), 0.0f);
+            std::fill (right.begin(), right.end(), 0.0f);
+            for (auto& voice : voices)
+                morvane::renderVoice (*voice, left.data(), right.data(), blockSize, params, 45.0f * w + 3.0f,
+                                      1.6f * w + 0.12f, 1.0f - 0.45f * w, 0.25f * w, 0.3f * w);
+            benchmark::DoNotOptimize (left.data());
+            benchmark::DoNotOptimize (right.data());
+            benchmark::ClobberMemory();
+        }
+    }
+
+    const double audioSeconds = static_cast<double> (blocksPerIteration) * blockSize / sampleRate;
+    state.counters["rt_fraction"] = benchmark::Counter (audioSeconds * static_cast<double> (state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["voices"] = numVoices;
+}
+
+void renderOneSource (benchmark::State& state)
+{
+    const auto index = static_cast<int> (state.range (0));
+    state.SetLabel (sources[index].name);
+    renderVoices (state, onlySource (index), static_cast<int> (state.range (1)));
+}
+
+void renderAllSources (benchmark::State& state)
+{
+    state.SetLabel ("all eleven at level 1, voices only");
+    renderVoices (state, allElevenAtFull(), static_cast<int> (state.range (0)));
+}
+} // namespace
+
+BENCHMARK (renderOneSource)
+    ->ArgsProduct ({{0, 1, 2, 3, 4, 5, 6}, {1, 8}})
+    ->ArgNames ({"source", "voices"})
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0);
+BENCHMARK (renderAllSources)->Arg (8)->ArgName ("voices")->Unit (benchmark::kMillisecond)->MinTime (2.0);
