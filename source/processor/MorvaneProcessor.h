@@ -36,6 +36,10 @@ public:
     // Copies every parameter's current value into the engine's snapshot; once per block.
     void readParameterSnapshot();
 
+    // Rolls a new effect character onto the effect parameters and returns its display
+    // name. Message thread only.
+    juce::String randomizeFx();
+
     int lastFxCharacter = -1;
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
