@@ -43,5 +43,20 @@ struct SynthEngine
     // Sizes, seeds and silences everything for a new rate or block size. Allocates: call only
     // while no audio is rendered. The result depends on the arguments alone.
     void prepare (double sampleRate, int samplesPerBlock);
+
+    // False until the first prepare has sized the delay lines; rendering needs them.
+    bool isPrepared() const noexcept { return !delayLeft.buffer.empty(); }
+
+    // Overwrites left and right with the next numSamples of output. bpm is the host tempo;
+    // ppqAtStart the host position of the first sample, or negative for none.
+    void renderEngine (float* left, float* right, int numSamples, double bpm, double ppqAtStart) noexcept;
+
+    // One MIDI message as raw bytes. Note-on, note-off, all notes off and all sound off act
+    // on any channel; everything else is ignored.
+    void handleMidiMessage (const uint8_t* data, int numBytes) noexcept;
+    void noteOn (int note, float velocity) noexcept;
+    void triggerSting (int note, float velocity) noexcept;
+    void noteOff (int note) noexcept;
+    void allNotesOff() noexcept;
 };
 } // namespace morvane

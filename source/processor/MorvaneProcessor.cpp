@@ -2,6 +2,8 @@
 
 #include "editor/EditorFactory.h"
 
+#include <algorithm>
+
 MorvaneProcessor::MorvaneProcessor() :
     juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
     parameters (*this, nullptr, "MORVANE", morvane::createParameterLayout())
@@ -17,16 +19,11 @@ const juce::String MorvaneProcessor::getName() const { return "Morvane"; }
 void MorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    foldBuffer.assign (static_cast<size_t> (std::max (maximumExpectedSamplesPerBlock, 0)) * 2, 0.0f);
     keyboardState.reset();
 }
 
 void MorvaneProcessor::releaseResources() {}
-
-void MorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-}
 
 double MorvaneProcessor::getTailLengthSeconds() const { return 12.0; }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 class MorvaneProcessor : public juce::AudioProcessor
 {
@@ -50,5 +51,8 @@ public:
     juce::CriticalSection userPresetLock;
 
 private:
+    // Render space for the channels a mono (or empty) output lacks; processBlock lives in AudioCallback.cpp.
+    std::vector<float> foldBuffer;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneProcessor)
 };

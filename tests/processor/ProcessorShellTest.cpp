@@ -43,19 +43,9 @@ TEST (ProcessorShell, AcceptsOnlyStereoOrMonoMainOutput)
     }
 }
 
-TEST (ProcessorShell, OutputIsSilentAndProgramNamesCannotChange)
+TEST (ProcessorShell, ProgramNamesCannotChange)
 {
     MorvaneProcessor processor;
-    processor.prepareToPlay (48000.0, 256);
-    juce::AudioBuffer<float> buffer (2, 256);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 256; ++i)
-            buffer.setSample (ch, i, 0.5f);
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 10);
-    processor.processBlock (buffer, midi);
-    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
-
     const auto before = processor.getProgramName (0);
     processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getProgramName (0), before);

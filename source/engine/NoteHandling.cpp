@@ -1,0 +1,130 @@
+#include "engine/NoteSeed.h"
+#include "engine/SynthEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvane
+{
+namespace
+{
+    constexpr int firstStingNote = 84; // C6
+
+    // Nothing is cut: each envelope that is running moves to its release.
+    void releaseEnvelopes (Voice& voice) noexcept
+    {
+        if (voice.ampEnv.stage != Envelope::stageIdle)
+            voice.ampEnv.stage = Envelope::stageRelease;
+        if (voice.filterEnv.stage != Envelope::stageIdle)
+            voice.filterEnv.stage = Envelope::stageRelease;
+    }
+} // namespace
+
+void SynthEngine::handleMidiMessage (const uint8_t* data, int numBytes) noexcept
+{
+    // Every message acted on has three bytes; shorter ones are malformed and ignored.
+    if (data == nullptr || numBytes < 3)
+        return;
+
+    const int kind = data[0] & 0xF0;
+    const int first = data[1] & 0x7F;
+    const int second = data[2] & 0x7F;
+
+    if (kind == 0x90 && second != 0)
+        noteOn (first, static_cast<float> (second) / 127.0f);
+    else if (kind == 0x80 || kind == 0x90)
+        noteOff (first);
+    else if (kind == 0xB0 && (first == 123 || first == 120))
+        allNotesOff();
+}
+
+void SynthEngine::noteOn (int note, float velocity) noexcept
+{
+    if (params.stingZone && note >= firstStingNote)
+    {
+        triggerSting (note, velocity);
+        return;
+    }
+
+    Voice* chosen = nullptr;
+    for (auto& voice : voices)
+        if (!voice.isIdle() && voice.note == note)
+        {
+            chosen = &voice;
+            break;
+        }
+
+    if (chosen == nullptr)
+        for (auto& voice : voices)
+            if (voice.isIdle())
+            {
+                chosen = &voice;
+                break;
+            }
+
+    if (chosen == nullptr)
+    {
+        // Steal the oldest; of equal ages the lowest index.
+        chosen = &voices[0];
+        for (auto& voice : voices)
+            if (voice.age < chosen->age)
+                chosen = &voice;
+    }
+
+    chosen->age = ++voiceAgeCounter;
+    chosen->startNote (note, velocity, params);
+}
+
+void SynthEngine::triggerSting (int note, float velocity) noexcept
+{
+    // Unsigned arithmetic keeps the rotation 0, 1, 2, 3 across the counter's wrap.
+    const auto count = static_cast<uint32_t> (stingCounter);
+    stingCounter = static_cast<int32_t> (count + 1u);
+    StingSlot& slot = stings[count % 4u];
+
+    slot.active = true;
+    slot.elapsed = 0.0f;
+    slot.velocity = velocity;
+    slot.type = std::clamp (params.stingType, int32_t{0}, int32_t{3});
+
+    // The slot plays the same sound for the same note and type, whichever slot it is.
+    const auto typeSalt = static_cast<uint32_t> (slot.type + 100) * 0x9E3779B9u;
+    slot.rng.seed (noteSeed (note, typeSalt ^ 0x5BD1E995u));
+
+    slot.frequency = 440.0f * std::pow (2.0f, static_cast<float> (note - 24 - 69) / 12.0f);
+    slot.phase = 0.0f;
+
+    for (auto& p : slot.oscPhase)
+        p = slot.rng.nextFloat();
+    for (auto& p : slot.partialPhase)
+        p = slot.rng.nextFloat();
+    for (int i = 0; i < StingSlot::numPartials; ++i)
+    {
+        const float a = slot.rng.nextFloat();
+        const float b = slot.rng.nextFloat();
+        const float c = slot.rng.nextFloat();
+        const float d = slot.rng.nextFloat();
+        slot.partialRatio[i] = 1.0f + static_cast<float> (i) * (1.3f * a + 0.9f) + 0.4f * b;
+        slot.partialDecay[i] = (i < 4 ? 2.8f : 1.2f) * c + 0.25f;
+        slot.partialPan[i] = d;
+    }
+
+    for (auto& filter : slot.filters)
+        filter.resetState();
+    SvfCoefficients (slot.filters[0], 300.0f, 0.7f, slot.sampleRate);
+    SvfCoefficients (slot.filters[2], 90.0f, 0.8f, slot.sampleRate);
+}
+
+void SynthEngine::noteOff (int note) noexcept
+{
+    for (auto& voice : voices)
+        if (!voice.isIdle() && voice.note == note)
+            releaseEnvelopes (voice);
+}
+
+void SynthEngine::allNotesOff() noexcept
+{
+    for (auto& voice : voices)
+        releaseEnvelopes (voice);
+}
+} // namespace morvane
