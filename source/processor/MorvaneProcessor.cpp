@@ -10,6 +10,9 @@ MorvaneProcessor::MorvaneProcessor() :
 {
     for (int step = 0; step < morvane::numGateSteps; ++step)
         gateStepValues[static_cast<size_t> (step)] = parameters.getRawParameterValue (morvane::gateStepId (step));
+
+    scanUserPresets();
+    setCurrentProgram (0);
 }
 
 MorvaneProcessor::~MorvaneProcessor() = default;
@@ -34,20 +37,6 @@ bool MorvaneProcessor::producesMidi() const { return false; }
 juce::AudioProcessorEditor* MorvaneProcessor::createEditor() { return morvane::createEditorFor (*this); }
 
 bool MorvaneProcessor::hasEditor() const { return true; }
-
-int MorvaneProcessor::getNumPrograms() { return 1; }
-
-int MorvaneProcessor::getCurrentProgram() { return currentProgram; }
-
-void MorvaneProcessor::setCurrentProgram (int) {}
-
-const juce::String MorvaneProcessor::getProgramName (int) { return {}; }
-
-void MorvaneProcessor::changeProgramName (int, const juce::String&) {}
-
-void MorvaneProcessor::getStateInformation (juce::MemoryBlock&) {}
-
-void MorvaneProcessor::setStateInformation (const void*, int) {}
 
 bool MorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -41,6 +41,17 @@ public:
     // name. Message thread only.
     juce::String randomizeFx();
 
+    void selectProgramByName (const juce::String& name);
+
+    void scanUserPresets();
+    bool saveUserPreset (const juce::String& name);
+    bool deleteUserPreset (int programNumber);
+    juce::StringArray getUserPresetNames() const;
+    static juce::File userPresetFolder();
+    static juce::File userPresetFile (const juce::String& name);
+    static bool userPresetExists (const juce::String& name);
+    static void migrateLegacyPresets (const juce::File& destinationFolder);
+
     int lastFxCharacter = -1;
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;

@@ -1,0 +1,44 @@
+#include "processor/MorvaneProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+// JUCE reads "nan" as NaN, which no range clamps and which would reach the engine as a parameter value.
+// Such a value counts as no number, like any other text that is none.
+void replaceNaNValues (juce::ValueTree& state)
+{
+    const juce::Identifier valueId ("value");
+    for (auto child : state)
+        if (child.hasProperty (valueId) && std::isnan (static_cast<double> (child.getProperty (valueId))))
+            child.setProperty (valueId, 0, nullptr);
+}
+} // namespace
+
+void MorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+    state.setProperty ("program", currentProgram, nullptr);
+    state.setProperty ("programName", getProgramName (currentProgram), nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void MorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || !xml->hasTagName ("MORVANE"))
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    replaceNaNValues (state);
+
+    currentProgram = static_cast<int> (state.getProperty ("program"));
+
+    const auto name = state.getProperty ("programName").toString();
+    if (name.isNotEmpty())
+        selectProgramByName (name);
+
+    parameters.replaceState (state);
+}

@@ -1,0 +1,106 @@
+#include "processor/FactoryPresets.h"
+#include "processor/MorvaneProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+bool isGateStepId (const juce::String& id) { return id.startsWith ("gate") && id != "gateDepth" && id != "gateRate"; }
+
+// Snapping first keeps choice and bool parameters on whole indexes and clamps anything out of range.
+void setInUnits (juce::RangedAudioParameter& parameter, float value)
+{
+    const auto& range = parameter.getNormalisableRange();
+    parameter.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));
+}
+
+// A preset's "value" text, or 0 when it is missing or no number. NaN counts as no number: clamping cannot
+// bring it into range, and a NaN choice index would point anywhere.
+float presetValue (const juce::ValueTree& entry)
+{
+    const auto value = static_cast<double> (entry.getProperty ("value"));
+    return std::isnan (value) ? 0.0f : static_cast<float> (value);
+}
+
+// Parsed from its text, so that the parser has no file to resolve a document type against: a preset from
+// elsewhere must not make us read whatever other file it names.
+std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
+{
+    if (!file.existsAsFile())
+        return nullptr;
+    return juce::parseXML (file.loadFileAsString());
+}
+} // namespace
+
+int MorvaneProcessor::getNumPrograms()
+{
+    const juce::ScopedLock lock (userPresetLock);
+    return morvane::getNumFactoryPresets() + userPresetNames.size();
+}
+
+int MorvaneProcessor::getCurrentProgram() { return currentProgram; }
+
+const juce::String MorvaneProcessor::getProgramName (int index)
+{
+    const auto numFactory = morvane::getNumFactoryPresets();
+    if (index >= 0 && index < numFactory)
+        return morvane::factoryPresets()[static_cast<size_t> (index)].name;
+    if (index < 0)
+        return {};
+
+    const juce::ScopedLock lock (userPresetLock);
+    return userPresetNames[index - numFactory];
+}
+
+void MorvaneProcessor::changeProgramName (int, const juce::String&) {}
+
+void MorvaneProcessor::setCurrentProgram (int index)
+{
+    if (static_cast<unsigned int> (index) >= static_cast<unsigned int> (getNumPrograms()))
+        return;
+
+    if (index < morvane::getNumFactoryPresets())
+    {
+        currentProgram = index;
+
+        for (auto* base : getParameters())
+            if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base))
+                if (!isGateStepId (parameter->getParameterID()))
+                    parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+        for (const auto& entry : morvane::factoryPresets()[static_cast<size_t> (index)].values)
+            if (auto* parameter = parameters.getParameter (entry.id))
+                setInUnits (*parameter, entry.value);
+        return;
+    }
+
+    const auto xml = parsePresetFile (userPresetFile (getProgramName (index)));
+    if (xml == nullptr)
+        return;
+
+    currentProgram = index;
+
+    const auto preset = juce::ValueTree::fromXml (*xml);
+    for (auto* base : getParameters())
+    {
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base))
+        {
+            const auto entry = preset.getChildWithProperty ("id", parameter->getParameterID());
+            const auto value =
+                entry.isValid() ? presetValue (entry) : parameter->convertFrom0to1 (parameter->getDefaultValue());
+            setInUnits (*parameter, value);
+        }
+    }
+}
+
+void MorvaneProcessor::selectProgramByName (const juce::String& name)
+{
+    for (int index = getNumPrograms() - 1; index >= 0; --index)
+    {
+        if (getProgramName (index) == name)
+        {
+            currentProgram = index;
+            return;
+        }
+    }
+}
