@@ -7,8 +7,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace juce
+{
+// Lets test failures show the names.
+inline void PrintTo (const StringArray& array, std::ostream* os)
+{
+    *os << "{\"" << array.joinIntoString ("\", \"") << "\"}";
+}
+} // namespace juce
 
 namespace morvane_test
 {

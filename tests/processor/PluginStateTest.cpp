@@ -1,0 +1,303 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+using namespace morvane_test;
+
+namespace
+{
+class PluginState : public ::testing::Test
+{
+protected:
+    TemporaryHome home;
+};
+
+uint32_t readLittleEndian32 (const juce::MemoryBlock& block, size_t offset)
+{
+    const auto* bytes = static_cast<const uint8_t*> (block.getData()) + offset;
+    return static_cast<uint32_t> (bytes[0]) | (static_cast<uint32_t> (bytes[1]) << 8) |
+           (static_cast<uint32_t> (bytes[2]) << 16) | (static_cast<uint32_t> (bytes[3]) << 24);
+}
+
+void writeLittleEndian32 (juce::MemoryBlock& block, size_t offset, uint32_t value)
+{
+    auto* bytes = static_cast<uint8_t*> (block.getData()) + offset;
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t> (value >> (8 * i));
+}
+
+juce::MemoryBlock bytes (std::initializer_list<uint8_t> list)
+{
+    juce::MemoryBlock block;
+    for (const auto b : list)
+        block.append (&b, 1);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> rootOf (const juce::MemoryBlock& blob)
+{
+    return juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
+}
+
+// The root element of a processor's blob, with its attributes changed as given.
+juce::MemoryBlock
+blobWithRoot (MorvaneProcessor& processor, const juce::String& program, const juce::String& programName)
+{
+    auto xml = rootOf (stateOf (processor));
+    xml->setAttribute ("program", program);
+    xml->setAttribute ("programName", programName);
+    return blobFromXml (*xml);
+}
+
+void setState (MorvaneProcessor& processor, const juce::MemoryBlock& blob)
+{
+    processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+}
+} // namespace
+
+TEST_F (PluginState, NewProcessorWritesTheExactBlob)
+{
+    MorvaneProcessor processor;
+    const auto blob = stateOf (processor);
+    ASSERT_GT (blob.getSize(), 9u);
+
+    const auto* data = static_cast<const uint8_t*> (blob.getData());
+    EXPECT_EQ (data[0], 0x56);
+    EXPECT_EQ (data[1], 0x43);
+    EXPECT_EQ (data[2], 0x32);
+    EXPECT_EQ (data[3], 0x21);
+    EXPECT_EQ (readLittleEndian32 (blob, 4), blob.getSize() - 9);
+    EXPECT_EQ (data[blob.getSize() - 1], 0);
+
+    // The text rebuilt from the live tree: declaration, one space, the root with "program" and
+    // "programName", then every PARAM on the same line.
+    juce::String expected ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
+                           "<MORVANE program=\"0\" programName=\"Init (Clean)\">");
+    juce::StringArray ids;
+    for (const auto& child : processor.parameters.state)
+    {
+        const auto id = child.getProperty ("id").toString();
+        ids.add (id);
+        const auto value = juce::var (static_cast<double> (processor.parameters.getRawParameterValue (id)->load()));
+        expected << "<PARAM id=\"" << id << "\" value=\"" << value.toString() << "\"/>";
+    }
+    expected << "</MORVANE>";
+
+    EXPECT_EQ (stateText (blob), expected);
+    EXPECT_EQ (ids.size(), 71);
+    for (auto* p : rangedParameters (processor))
+        EXPECT_EQ (ids.indexOf (p->getParameterID()) >= 0, true) << p->getParameterID();
+    auto unique = ids;
+    unique.removeDuplicates (false);
+    EXPECT_EQ (unique.size(), 71);
+}
+
+TEST_F (PluginState, BlobOverwritesWhatTheBlockHeld)
+{
+    MorvaneProcessor processor;
+    juce::MemoryBlock block (100000, true);
+    block.fillWith (0x5a);
+    processor.getStateInformation (block);
+    EXPECT_EQ (block, stateOf (processor));
+}
+
+TEST_F (PluginState, RoundTripIntoAFreshProcessor)
+{
+    MorvaneProcessor source;
+    source.setCurrentProgram (9);
+    scrambleParameters (source, 42);
+    const auto blob = stateOf (source);
+
+    MorvaneProcessor restored;
+    setState (restored, blob);
+
+    EXPECT_EQ (restored.getCurrentProgram(), 9);
+    EXPECT_EQ (normalisedValues (restored), normalisedValues (source));
+    // The restored tree keeps "program" and "programName" where they stood, so it writes the same bytes.
+    EXPECT_EQ (stateOf (restored), blob);
+
+    const auto root = rootOf (stateOf (restored));
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getNumAttributes(), 2);
+    EXPECT_EQ (root->getStringAttribute ("program"), "9");
+    EXPECT_EQ (root->getStringAttribute ("programName"), "Broken Piano");
+}
+
+TEST_F (PluginState, UserPresetIsFoundAgainByNameAfterRenumbering)
+{
+    juce::MemoryBlock blob;
+    {
+        MorvaneProcessor source;
+        for (const auto* name : {"Mist", "Pad", "Wraith"})
+            ASSERT_TRUE (source.saveUserPreset (name));
+        source.setCurrentProgram (25);
+        ASSERT_EQ (source.getProgramName (25), "Wraith");
+        blob = stateOf (source);
+    }
+    {
+        MorvaneProcessor other;
+        ASSERT_TRUE (other.saveUserPreset ("Ash"));
+        ASSERT_TRUE (other.saveUserPreset ("Bone"));
+    }
+
+    MorvaneProcessor restored;
+    setState (restored, blob);
+    EXPECT_EQ (restored.getCurrentProgram(), 27);
+    EXPECT_EQ (restored.getProgramName (27), "Wraith");
+}
+
+TEST_F (PluginState, NumberKeptWhenTheNameIsGone)
+{
+    MorvaneProcessor processor;
+    ASSERT_TRUE (processor.saveUserPreset ("Only"));
+    ASSERT_EQ (processor.getNumPrograms(), 24);
+
+    const struct
+    {
+        const char* program;
+        int expected;
+        const char* expectedName;
+    } cases[] = {
+        {"40", 40, ""},
+        {"-7", -7, ""},
+        {"-2147483648", INT_MIN, ""},
+        {"2147483647", INT_MAX, ""},
+        {"forty", 0, "Init (Clean)"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.program);
+        setState (processor, blobWithRoot (processor, c.program, "Vanished"));
+        EXPECT_EQ (processor.getCurrentProgram(), c.expected);
+        EXPECT_EQ (processor.getProgramName (c.expected), c.expectedName);
+
+        const auto root = rootOf (stateOf (processor));
+        ASSERT_NE (root, nullptr);
+        EXPECT_EQ (root->getIntAttribute ("program"), c.expected);
+        EXPECT_TRUE (root->hasAttribute ("programName"));
+        EXPECT_EQ (root->getStringAttribute ("programName"), c.expectedName);
+    }
+}
+
+TEST_F (PluginState, FactoryNameRestoresTheUserPresetOfThatName)
+{
+    MorvaneProcessor processor;
+    ASSERT_TRUE (processor.saveUserPreset ("Unease"));
+    setState (processor, blobWithRoot (processor, "1", "Unease"));
+    EXPECT_EQ (processor.getCurrentProgram(), 23);
+}
+
+TEST_F (PluginState, RestoringLoadsNoProgram)
+{
+    MorvaneProcessor source;
+    scrambleParameters (source, 6);
+    const auto values = normalisedValues (source);
+    const auto blob = blobWithRoot (source, "18", "Satanic Strings");
+
+    MorvaneProcessor restored;
+    setState (restored, blob);
+    EXPECT_EQ (restored.getCurrentProgram(), 18);
+    EXPECT_EQ (normalisedValues (restored), values);
+}
+
+// A value of "nan" would otherwise reach a parameter as NaN, which no clamping can bring into range.
+TEST_F (PluginState, NaNValueReadsAsZero)
+{
+    MorvaneProcessor processor;
+    auto xml = rootOf (stateOf (processor));
+    for (auto* child : xml->getChildIterator())
+    {
+        const auto id = child->getStringAttribute ("id");
+        if (id == "droneLevel" || id == "gateRate" || id == "heartRate" || id == "gate4")
+            child->setAttribute ("value", "nan");
+    }
+    setState (processor, blobFromXml (*xml));
+
+    EXPECT_EQ (valueInUnits (processor, "droneLevel"), 0.0f);
+    EXPECT_EQ (valueInUnits (processor, "gateRate"), 0.0f);
+    EXPECT_EQ (valueInUnits (processor, "heartRate"), 30.0f);
+    EXPECT_EQ (valueInUnits (processor, "gate4"), 0.0f);
+    for (auto* p : rangedParameters (processor))
+        EXPECT_TRUE (std::isfinite (p->getValue())) << p->getParameterID();
+}
+
+TEST_F (PluginState, BlobsThatAreNotOursChangeNothing)
+{
+    MorvaneProcessor source;
+    source.setCurrentProgram (16);
+    const auto good = stateOf (source);
+    const auto goodText = stateText (good);
+
+    const auto withLength = [&good] (uint32_t length)
+    {
+        auto block = good;
+        writeLittleEndian32 (block, 4, length);
+        return block;
+    };
+    const auto withText = [] (const juce::String& text) { return blobFromText (text); };
+    const auto truncated = [&good] (size_t size)
+    {
+        juce::MemoryBlock block (good.getData(), size);
+        return block;
+    };
+    auto wrongMagic = good;
+    static_cast<uint8_t*> (wrongMagic.getData())[3] = 0x22;
+
+    const struct
+    {
+        const char* description;
+        juce::MemoryBlock blob;
+        bool accepted;
+    } cases[] = {
+        {"empty", {}, false},
+        {"one byte", bytes ({0x56}), false},
+        {"eight bytes: header only", truncated (8), false},
+        {"header and one byte", bytes ({0x56, 0x43, 0x32, 0x21, 0x01, 0, 0, 0, '<'}), false},
+        {"wrong magic", wrongMagic, false},
+        {"text length 0", withLength (0), false},
+        {"text length with bit 31 set", withLength (0x80000000u | static_cast<uint32_t> (good.getSize() - 9)), false},
+        {"text length all ones", withLength (0xffffffffu), false},
+        {"text cut in the middle", truncated (good.getSize() / 2), false},
+        {"text length shorter than the text", withLength (40), false},
+        {"not XML", bytes ({0x56, 0x43, 0x32, 0x21, 3, 0, 0, 0, 'a', 'b', 'c', 0}), false},
+        {"another root tag", withText (goodText.replace ("MORVANE", "STATE")), false},
+        {"a longer root tag", withText (goodText.replace ("MORVANE", "MORVANEX")), false},
+        {"root tag in lower case", withText (goodText.replace ("MORVANE", "morvane")), true},
+        {"text length larger than the data", withLength (static_cast<uint32_t> (good.getSize() + 1000)), true},
+        {"no terminator, length past the end", truncated (good.getSize() - 1), true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        MorvaneProcessor processor;
+        processor.setCurrentProgram (7);
+        scrambleParameters (processor, 77);
+        const auto before = normalisedValues (processor);
+        const auto stateBefore = stateOf (processor);
+
+        setState (processor, c.blob);
+
+        if (c.accepted)
+        {
+            EXPECT_EQ (processor.getCurrentProgram(), 16);
+            EXPECT_EQ (normalisedValues (processor), normalisedValues (source));
+        }
+        else
+        {
+            EXPECT_EQ (processor.getCurrentProgram(), 7);
+            EXPECT_EQ (normalisedValues (processor), before);
+            EXPECT_EQ (stateOf (processor), stateBefore);
+        }
+    }
+
+    MorvaneProcessor processor;
+    const auto stateBefore = stateOf (processor);
+    processor.setStateInformation (nullptr, 0);
+    processor.setStateInformation (good.getData(), -1);
+    EXPECT_EQ (stateOf (processor), stateBefore);
+}

@@ -1,0 +1,378 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace morvane_test;
+
+namespace
+{
+class UserPresets : public ::testing::Test
+{
+protected:
+    static void write (const juce::File& file, const juce::String& text = "<MORVANE/>")
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (text));
+    }
+
+    juce::File preset (const juce::String& fileName) const { return home.presetFolder().getChildFile (fileName); }
+    juce::File legacy (const juce::String& fileName) const { return home.legacyFolder().getChildFile (fileName); }
+
+    juce::StringArray filesInPresetFolder() const
+    {
+        juce::StringArray names;
+        for (const auto& file : home.presetFolder().findChildFiles (juce::File::findFilesAndDirectories, false))
+            names.add (file.getFileName());
+        names.sort (true);
+        return names;
+    }
+
+    TemporaryHome home;
+};
+
+struct ChangeRecorder : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        ++calls;
+        last = details;
+    }
+
+    int calls = 0;
+    ChangeDetails last;
+};
+} // namespace
+
+TEST_F (UserPresets, FoldersComeFromHome)
+{
+    EXPECT_EQ (MorvaneProcessor::userPresetFolder(), home.presetFolder());
+    EXPECT_EQ (MorvaneProcessor::userPresetFile (" Night "), home.presetFolder().getChildFile ("Night.wrellpreset"));
+
+    // Building a processor with no legacy folder creates nothing.
+    MorvaneProcessor processor;
+    EXPECT_FALSE (home.presetFolder().exists());
+    EXPECT_EQ (processor.getNumPrograms(), 23);
+}
+
+TEST_F (UserPresets, SaveTrimsAndDropsIllegalCharacters)
+{
+    const struct
+    {
+        const char* typed;
+        const char* fileStem;
+        const char* presetName;
+    } cases[] = {
+        {"  Night \t", "Night", "Night"},
+        {"a/b:c", "abc", "a/b:c"},
+        {"What? \"Fear\" <me>", "What Fear me", "What? \"Fear\" <me>"},
+        {"Unease", "Unease", "Unease"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        MorvaneProcessor processor;
+        setInUnits (processor, "droneLevel", 0.375f);
+        ASSERT_TRUE (processor.saveUserPreset (c.typed));
+
+        const auto file = preset (juce::String (c.fileStem) + ".wrellpreset");
+        ASSERT_TRUE (file.existsAsFile());
+        const auto xml = juce::parseXML (file);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("presetName"), c.presetName);
+
+        EXPECT_TRUE (processor.getUserPresetNames().contains (c.fileStem));
+        EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), c.fileStem);
+        EXPECT_GE (processor.getCurrentProgram(), 23); // a user "Unease" wins over the factory one
+        EXPECT_TRUE (MorvaneProcessor::userPresetExists (c.typed));
+
+        // The current values need no loading; loading them again gives the same.
+        processor.setCurrentProgram (0);
+        processor.selectProgramByName (c.fileStem);
+        processor.setCurrentProgram (processor.getCurrentProgram());
+        EXPECT_FLOAT_EQ (valueInUnits (processor, "droneLevel"), 0.375f);
+    }
+}
+
+TEST_F (UserPresets, FileFormat)
+{
+    MorvaneProcessor processor;
+    ASSERT_TRUE (processor.saveUserPreset ("Night"));
+    const auto text = preset ("Night.wrellpreset").loadFileAsString();
+
+    EXPECT_TRUE (
+        text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<MORVANE presetName=\"Night\">\r\n"));
+    EXPECT_TRUE (text.endsWith ("\r\n</MORVANE>\r\n"));
+
+    juce::StringArray lines;
+    lines.addTokens (text.trimEnd(), "\n", "");
+    ASSERT_EQ (lines.size(), 3 + 71 + 1);
+    int index = 3;
+    for (const auto& child : processor.parameters.state)
+    {
+        const auto& line = lines[index++];
+        EXPECT_TRUE (line.endsWith ("\r")) << line;
+        EXPECT_TRUE (line.startsWith ("  <PARAM id=\"" + child.getProperty ("id").toString() + "\" value=\"")) << line;
+    }
+
+    // After a restored state the root carries its attributes first, and the name last.
+    processor.setCurrentProgram (2);
+    const auto blob = stateOf (processor);
+    processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    ASSERT_TRUE (processor.saveUserPreset ("After Restore"));
+    const auto xml = juce::parseXML (preset ("After Restore.wrellpreset"));
+    ASSERT_NE (xml, nullptr);
+    ASSERT_EQ (xml->getNumAttributes(), 3);
+    EXPECT_EQ (xml->getAttributeName (0), "program");
+    EXPECT_EQ (xml->getAttributeValue (0), "2");
+    EXPECT_EQ (xml->getAttributeName (1), "programName");
+    EXPECT_EQ (xml->getAttributeValue (1), "Basement Hum");
+    EXPECT_EQ (xml->getAttributeName (2), "presetName");
+    // The live tree keeps what was restored; the preset's name went only into the file.
+    EXPECT_FALSE (processor.parameters.state.hasProperty ("presetName"));
+}
+
+TEST_F (UserPresets, UnusableNamesAreRefused)
+{
+    write (preset (".wrellpreset"), "<MORVANE/>"); // the bare name a refused save would have taken
+    const auto before = preset (".wrellpreset").loadFileAsString();
+
+    MorvaneProcessor processor;
+    ChangeRecorder recorder;
+    processor.addListener (&recorder);
+    processor.setCurrentProgram (4);
+    const auto namesBefore = processor.getUserPresetNames();
+
+    for (const auto* name : {"", "   ", "\t\n", "/:?*", " <|> "})
+    {
+        SCOPED_TRACE (name);
+        EXPECT_FALSE (processor.saveUserPreset (name));
+        EXPECT_FALSE (MorvaneProcessor::userPresetExists (name));
+    }
+
+    EXPECT_EQ (filesInPresetFolder(), juce::StringArray (".wrellpreset"));
+    EXPECT_EQ (preset (".wrellpreset").loadFileAsString(), before);
+    EXPECT_EQ (processor.getUserPresetNames(), namesBefore);
+    EXPECT_EQ (processor.getCurrentProgram(), 4);
+    EXPECT_EQ (recorder.calls, 0);
+    processor.removeListener (&recorder);
+}
+
+TEST_F (UserPresets, SaveFailsWhenTheFolderCannotBeMade)
+{
+    write (home.folder().getChildFile (".config/Kestrane"), "a file where a folder should be");
+    MorvaneProcessor processor;
+    ChangeRecorder recorder;
+    processor.addListener (&recorder);
+
+    EXPECT_FALSE (processor.saveUserPreset ("Night"));
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getNumPrograms(), 23);
+    EXPECT_EQ (recorder.calls, 0);
+    processor.removeListener (&recorder);
+}
+
+TEST_F (UserPresets, SaveTellsTheHostOnlyThatTheProgramChanged)
+{
+    MorvaneProcessor processor;
+    ChangeRecorder recorder;
+    processor.addListener (&recorder);
+
+    ASSERT_TRUE (processor.saveUserPreset ("Night"));
+    EXPECT_EQ (recorder.calls, 1);
+    EXPECT_TRUE (recorder.last.programChanged);
+    EXPECT_FALSE (recorder.last.parameterInfoChanged);
+    EXPECT_FALSE (recorder.last.latencyChanged);
+    EXPECT_FALSE (recorder.last.nonParameterStateChanged);
+    processor.removeListener (&recorder);
+}
+
+TEST_F (UserPresets, ReplacingKeepsOneFileWithTheNewerSettings)
+{
+    MorvaneProcessor processor;
+    setInUnits (processor, "metalTone", 0.125f);
+    ASSERT_TRUE (processor.saveUserPreset ("Pad"));
+    setInUnits (processor, "metalTone", 0.875f);
+    ASSERT_TRUE (processor.saveUserPreset (" Pad "));
+
+    EXPECT_EQ (filesInPresetFolder(), juce::StringArray ("Pad.wrellpreset"));
+    EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ("Pad"));
+
+    setInUnits (processor, "metalTone", 0.5f);
+    processor.setCurrentProgram (23);
+    EXPECT_FLOAT_EQ (valueInUnits (processor, "metalTone"), 0.875f);
+}
+
+TEST_F (UserPresets, ScanListsPresetFilesInNaturalOrder)
+{
+    for (const auto* name : {"Pad 10", "Pad 2", "Banana", "apple", ".hidden", "a.b"})
+        write (preset (juce::String (name) + ".wrellpreset"));
+    write (preset ("notes.txt"));
+    write (preset ("Folder.wrellpreset/Inner.wrellpreset"));
+
+    MorvaneProcessor processor;
+    const juce::StringArray expected{".hidden", "a.b", "apple", "Banana", "Pad 2", "Pad 10"};
+    EXPECT_EQ (processor.getUserPresetNames(), expected);
+    ASSERT_EQ (processor.getNumPrograms(), 23 + expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (processor.getProgramName (23 + i), expected[i]);
+
+    EXPECT_FALSE (MorvaneProcessor::userPresetExists ("Folder"));
+    EXPECT_TRUE (MorvaneProcessor::userPresetExists ("Banana"));
+    EXPECT_FALSE (MorvaneProcessor::userPresetExists ("banana"));
+
+    // A plain rescan picks up new files and leaves the program number alone.
+    processor.setCurrentProgram (28);
+    write (preset ("Aardvark.wrellpreset"));
+    processor.scanUserPresets();
+    EXPECT_EQ (processor.getProgramName (25), "Aardvark");
+    EXPECT_EQ (processor.getCurrentProgram(), 28);
+}
+
+TEST_F (UserPresets, DeleteRefusesFactoryAndUnlistedNumbers)
+{
+    write (preset ("Keep.wrellpreset"));
+    write (preset (".wrellpreset")); // listed under its whole name, and the file a nameless number would reach
+    MorvaneProcessor processor;
+    ASSERT_EQ (processor.getNumPrograms(), 25);
+    ChangeRecorder recorder;
+    processor.addListener (&recorder);
+    write (preset ("Later.wrellpreset")); // not seen until a rescan
+
+    for (const int number : {0, 22, -1, 25, 26, 1000})
+    {
+        EXPECT_FALSE (processor.deleteUserPreset (number)) << number;
+    }
+
+    EXPECT_EQ (recorder.calls, 0);
+    EXPECT_EQ (processor.getNumPrograms(), 25); // no rescan
+    EXPECT_EQ (filesInPresetFolder(), juce::StringArray ({".wrellpreset", "Keep.wrellpreset", "Later.wrellpreset"}));
+    processor.removeListener (&recorder);
+}
+
+// A listed name whose file name rule leads to another file must not delete that other file.
+TEST_F (UserPresets, DeleteNeverRemovesAnotherPresetsFile)
+{
+    write (preset ("abc.wrellpreset"));
+    write (preset ("a:bc.wrellpreset"));
+    write (preset ("Pad.wrellpreset"));
+    write (preset (" Pad.wrellpreset"));
+    write (preset (".wrellpreset"));
+    MorvaneProcessor processor;
+
+    for (const auto* name : {"a:bc", " Pad", ".wrellpreset"})
+    {
+        SCOPED_TRACE (name);
+        processor.scanUserPresets();
+        const auto number = 23 + processor.getUserPresetNames().indexOf (name);
+        ASSERT_GE (number, 23);
+        const auto deleted = processor.deleteUserPreset (number);
+        // The bare ".wrellpreset" is listed under its whole name, whose own file is another one (not there).
+        if (juce::String (name) != ".wrellpreset")
+        {
+            EXPECT_FALSE (deleted);
+        }
+    }
+
+    EXPECT_EQ (filesInPresetFolder(), juce::StringArray ({" Pad.wrellpreset", ".wrellpreset", "a:bc.wrellpreset",
+                                                          "abc.wrellpreset", "Pad.wrellpreset"}));
+}
+
+TEST_F (UserPresets, DeleteRescansClampsAndKeepsTheValues)
+{
+    for (const auto* name : {"A", "B", "C", "D"})
+        write (preset (juce::String (name) + ".wrellpreset"),
+               "<MORVANE><PARAM id=\"droneFold\" value=\"0.9\"/></MORVANE>");
+    MorvaneProcessor processor;
+    ChangeRecorder recorder;
+    processor.addListener (&recorder);
+
+    // Deleting the current preset with one after it: the number now names the next one.
+    processor.setCurrentProgram (24); // B
+    setInUnits (processor, "droneFold", 0.3f);
+    EXPECT_TRUE (processor.deleteUserPreset (24));
+    EXPECT_FALSE (preset ("B.wrellpreset").exists());
+    EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ({"A", "C", "D"}));
+    EXPECT_EQ (processor.getCurrentProgram(), 24);
+    EXPECT_EQ (processor.getProgramName (24), "C");
+    EXPECT_FLOAT_EQ (valueInUnits (processor, "droneFold"), 0.3f);
+    EXPECT_EQ (recorder.calls, 1);
+    EXPECT_TRUE (recorder.last.programChanged);
+    EXPECT_FALSE (recorder.last.parameterInfoChanged);
+
+    // Deleting one before the current preset keeps the number, which now names the one after.
+    EXPECT_TRUE (processor.deleteUserPreset (23));
+    EXPECT_EQ (processor.getCurrentProgram(), 24);
+    EXPECT_EQ (processor.getProgramName (24), "D");
+
+    // Deleting the current last preset falls back to program 0 without loading it.
+    EXPECT_TRUE (processor.deleteUserPreset (24));
+    EXPECT_EQ (processor.getNumPrograms(), 24);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_FLOAT_EQ (valueInUnits (processor, "droneFold"), 0.3f);
+    EXPECT_EQ (filesInPresetFolder(), juce::StringArray ("C.wrellpreset"));
+    processor.removeListener (&recorder);
+}
+
+TEST_F (UserPresets, DeleteOfAFileGoneSinceTheScanSucceeds)
+{
+    write (preset ("Ghost.wrellpreset"));
+    MorvaneProcessor processor;
+    ASSERT_TRUE (preset ("Ghost.wrellpreset").deleteFile());
+    EXPECT_TRUE (processor.deleteUserPreset (23));
+    EXPECT_EQ (processor.getNumPrograms(), 23);
+}
+
+TEST_F (UserPresets, MigrationMovesWhatDoesNotClash)
+{
+    write (legacy ("A.wrellpreset"), "<MORVANE><PARAM id=\"droneSub\" value=\"0.11\"/></MORVANE>");
+    write (legacy ("B.wrellpreset"), "<MORVANE><PARAM id=\"droneSub\" value=\"0.22\"/></MORVANE>");
+    write (preset ("B.wrellpreset"), "<MORVANE><PARAM id=\"droneSub\" value=\"0.33\"/></MORVANE>");
+
+    MorvaneProcessor processor;
+    EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ({"A", "B"}));
+    EXPECT_FALSE (legacy ("A.wrellpreset").exists());
+    EXPECT_TRUE (preset ("A.wrellpreset").loadFileAsString().contains ("0.11"));
+    EXPECT_TRUE (legacy ("B.wrellpreset").loadFileAsString().contains ("0.22"));
+    EXPECT_TRUE (preset ("B.wrellpreset").loadFileAsString().contains ("0.33"));
+    EXPECT_TRUE (home.legacyFolder().isDirectory());
+
+    // Once the clash is resolved the next scan empties and removes all three folders, innermost first.
+    ASSERT_TRUE (preset ("B.wrellpreset").deleteFile());
+    processor.scanUserPresets();
+    EXPECT_TRUE (preset ("B.wrellpreset").loadFileAsString().contains ("0.22"));
+    const auto documents = home.folder().getChildFile ("Documents");
+    EXPECT_FALSE (documents.getChildFile ("Kestrane Music Company").exists());
+    EXPECT_TRUE (documents.isDirectory());
+}
+
+TEST_F (UserPresets, MigrationLeavesOtherFilesAndTheirFolders)
+{
+    write (legacy ("A.wrellpreset"));
+    write (legacy ("readme.txt"));
+    write (legacy (".hidden"));
+    write (legacy ("Nested/C.wrellpreset"));
+    write (home.legacyFolder().getSiblingFile ("WRELL settings.xml"));
+
+    const struct
+    {
+        const char* remove;
+        bool presetsStays, wrellStays;
+    } steps[] = {{nullptr, true, true}, {"readme.txt", true, true}, {".hidden", true, true}, {"Nested", false, true}};
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.remove == nullptr ? "all there" : step.remove);
+        if (step.remove != nullptr)
+        {
+            ASSERT_TRUE (legacy (step.remove).deleteRecursively());
+        }
+        MorvaneProcessor processor;
+        EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ("A"));
+        EXPECT_EQ (home.legacyFolder().isDirectory(), step.presetsStays);
+        EXPECT_EQ (home.legacyFolder().getParentDirectory().isDirectory(), step.wrellStays);
+        EXPECT_TRUE (home.legacyFolder().getParentDirectory().getParentDirectory().isDirectory());
+    }
+    EXPECT_TRUE (home.legacyFolder().getSiblingFile ("WRELL settings.xml").existsAsFile());
+}
