@@ -1,9 +1,11 @@
 // Cost of the seven layered sound sources at 48 kHz, in 512-sample blocks: each source alone on
-// one and on eight voices, and every source of the voice at full level on eight voices. Each runs
+// one and on eight voices, every source of the voice at full level on eight voices, and that
+// again through the whole engine with every master effect on (once per distortion type). Each runs
 // at its heaviest character setting (all organ stops, every string player, the fastest rattle...).
 // Denormals are off, as in the audio callback. "rt_fraction" is the share of one core in real time.
 
 #include "engine/ParameterSnapshot.h"
+#include "engine/SynthEngine.h"
 #include "engine/Voice.h"
 
 #include <benchmark/benchmark.h>
@@ -134,6 +136,52 @@ void renderAllSources (benchmark::State& state)
     state.SetLabel ("all eleven at level 1, voices only");
     renderVoices (state, allElevenAtFull(), static_cast<int> (state.range (0)));
 }
+// Eight held notes with all eleven sources at full level through renderEngine, with the ring
+// modulator, crush, distortion (the given type), gate, wobble, delay and reverb all fully on.
+void renderWorstCase (benchmark::State& state)
+{
+    NoDenormals noDenormals;
+    auto engine = std::make_unique<morvane::SynthEngine>();
+    engine->prepare (sampleRate, blockSize);
+    auto& p = engine->params;
+    p = allElevenAtFull();
+    p.sampleRate = sampleRate;
+    p.morvane = 1.0f;
+    p.ringMix = 1.0f;
+    p.wobble = 1.0f;
+    p.distDrive = 1.0f;
+    p.distMix = 1.0f;
+    p.distType = static_cast<int32_t> (state.range (0));
+    p.gateDepth = 1.0f;
+    p.gateRate = 3;
+    p.delayMix = 1.0f;
+    p.delayFeedback = 0.9f;
+    p.reverbMix = 1.0f;
+    p.reverbSize = 1.0f;
+    for (int i = 0; i < morvane::SynthEngine::numVoices; ++i)
+        engine->noteOn (36 + 5 * i, 0.8f);
+
+    std::vector<float> left (blockSize), right (blockSize);
+    const auto blocksPerIteration = static_cast<int> (secondsPerIteration * sampleRate / blockSize);
+    double ppq = 0.0;
+    for (auto _ : state)
+    {
+        for (int b = 0; b < blocksPerIteration; ++b)
+        {
+            engine->renderEngine (left.data(), right.data(), blockSize, 120.0, ppq);
+            ppq += blockSize / sampleRate * 2.0;
+            benchmark::DoNotOptimize (left.data());
+            benchmark::DoNotOptimize (right.data());
+            benchmark::ClobberMemory();
+        }
+    }
+
+    const double audioSeconds = static_cast<double> (blocksPerIteration) * blockSize / sampleRate;
+    state.counters["rt_fraction"] = benchmark::Counter (audioSeconds * static_cast<double> (state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["voices"] = morvane::SynthEngine::numVoices;
+    state.SetLabel ("all eleven at level 1, every master effect on");
+}
 } // namespace
 
 BENCHMARK (renderOneSource)
@@ -142,3 +190,4 @@ BENCHMARK (renderOneSource)
     ->Unit (benchmark::kMillisecond)
     ->MinTime (1.0);
 BENCHMARK (renderAllSources)->Arg (8)->ArgName ("voices")->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (renderWorstCase)->DenseRange (0, 5)->ArgName ("distType")->Unit (benchmark::kMillisecond)->MinTime (2.0);
