@@ -6,8 +6,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -88,33 +90,134 @@ void checkBuses (juce::AudioPluginInstance& instance, Check& check)
     check.expect (instance.setBusesLayout (layoutWith (juce::AudioChannelSet::stereo())), "back to stereo");
 }
 
-void checkSilentOutput (juce::AudioPluginInstance& instance, double sampleRate, Check& check)
+juce::AudioProcessor::BusesLayout outputLayout (int numChannels)
 {
-    const int blockSize = 512;
-    instance.setPlayConfigDetails (0, 2, sampleRate, blockSize);
+    juce::AudioProcessor::BusesLayout layout;
+    layout.outputBuses.add (numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+    return layout;
+}
+
+// What one run of blocks sounded like, over every channel.
+struct Heard
+{
+    double sumOfSquares = 0.0;
+    long long counted = 0;
+    float peak = 0.0f;
+    bool finite = true;
+    bool subnormal = false;
+
+    void add (float s, bool countForLevel)
+    {
+        finite = finite && std::isfinite (s);
+        subnormal = subnormal || std::fpclassify (s) == FP_SUBNORMAL;
+        peak = std::max (peak, std::abs (s));
+        if (countForLevel)
+        {
+            sumOfSquares += static_cast<double> (s) * s;
+            ++counted;
+        }
+    }
+
+    double rms() const { return counted > 0 ? std::sqrt (sumOfSquares / static_cast<double> (counted)) : 0.0; }
+};
+
+struct TimedEvent
+{
+    double seconds;
+    juce::MidiMessage message;
+};
+
+// Renders the given seconds in blocks of blockSize, each event at its own sample. Level is
+// measured per channel between levelFrom and levelTo seconds.
+std::vector<Heard> play (juce::AudioPluginInstance& instance,
+                         double sampleRate,
+                         int blockSize,
+                         int numChannels,
+                         const std::vector<TimedEvent>& events,
+                         double seconds,
+                         double levelFrom,
+                         double levelTo)
+{
+    instance.releaseResources();
+    instance.setBusesLayout (outputLayout (numChannels));
+    instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance.prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    bool finite = true;
-    float peak = 0.0f;
-    for (int block = 0; block < 8; ++block)
+    const auto total = static_cast<juce::int64> (seconds * sampleRate);
+    const auto levelStart = static_cast<juce::int64> (levelFrom * sampleRate);
+    const auto levelEnd = static_cast<juce::int64> (levelTo * sampleRate);
+    std::vector<Heard> heard (static_cast<size_t> (numChannels));
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+
+    for (juce::int64 start = 0; start < total; start += blockSize)
     {
+        midi.clear();
+        for (const auto& e : events)
+        {
+            const auto at = static_cast<juce::int64> (e.seconds * sampleRate);
+            if (at >= start && at < start + blockSize)
+                midi.addEvent (e.message, static_cast<int> (at - start));
+        }
         buffer.clear();
-        juce::MidiBuffer midi;
         instance.processBlock (buffer, midi);
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto* samples = buffer.getReadPointer (ch);
             for (int i = 0; i < blockSize; ++i)
-            {
-                const auto s = buffer.getSample (ch, i);
-                finite = finite && std::isfinite (s);
-                peak = std::max (peak, std::abs (s));
-            }
+                heard[(size_t) ch].add (samples[i], start + i >= levelStart && start + i < levelEnd);
+        }
     }
     instance.releaseResources();
+    return heard;
+}
 
-    const auto where = " at " + juce::String (sampleRate) + " Hz";
-    check.expect (finite, "finite output" + where);
-    check.expect (peak == 0.0f, "silent output" + where + ", peak " + juce::String (peak));
+// A chord held for 1.2 s, with a sting fired over its end.
+std::vector<TimedEvent> chordWithSting()
+{
+    std::vector<TimedEvent> events;
+    for (int note : {48, 55, 60, 63})
+    {
+        events.push_back ({0.0, juce::MidiMessage::noteOn (1, note, (juce::uint8) 100)});
+        events.push_back ({1.2, juce::MidiMessage::noteOff (1, note)});
+    }
+    events.push_back ({1.0, juce::MidiMessage::noteOn (1, 96, (juce::uint8) 90)});
+    events.push_back ({1.0, juce::MidiMessage::noteOff (1, 96)});
+    return events;
+}
+
+void checkSilentWithoutNotes (juce::AudioPluginInstance& instance, Check& check)
+{
+    const auto heard = play (instance, 48000.0, 512, 2, {}, 0.5, 0.0, 0.5);
+    for (const auto& h : heard)
+        check.expect (h.finite && h.peak == 0.0f, "silent without notes, peak " + juce::String (h.peak));
+}
+
+void checkPlayedChord (
+    juce::AudioPluginInstance& instance, double sampleRate, int blockSize, int numChannels, Check& check)
+{
+    // The level is the chord's alone, before the sting. The default attack is 1.2 s; from a
+    // quarter second on the chord is well under way.
+    constexpr double audibleRms = 0.01;
+    const auto heard = play (instance, sampleRate, blockSize, numChannels, chordWithSting(), 1.5, 0.25, 1.0);
+    const auto where = " at " + juce::String (sampleRate) + " Hz, block " + juce::String (blockSize) +
+                       (numChannels == 1 ? ", mono" : ", stereo");
+    std::cout << "  " << where.substring (4) << ": RMS";
+    for (const auto& h : heard)
+        std::cout << " " << juce::String (h.rms(), 4);
+    std::cout << ", peak";
+    for (const auto& h : heard)
+        std::cout << " " << juce::String (h.peak, 4);
+    std::cout << std::endl;
+    for (size_t ch = 0; ch < heard.size(); ++ch)
+    {
+        const auto& h = heard[ch];
+        const auto channel = ", channel " + juce::String ((int) ch);
+        check.expect (h.finite, "finite output" + where + channel);
+        check.expect (!h.subnormal, "no subnormal samples" + where + channel);
+        check.expect (h.peak <= 0.98f, "peak at most 0.98" + where + channel + ", got " + juce::String (h.peak));
+        check.expect (h.rms() > audibleRms, "audible" + where + channel + ", RMS " + juce::String (h.rms()));
+    }
 }
 } // namespace
 
@@ -149,8 +252,14 @@ int main (int argc, char** argv)
         checkBuses (*instance, check);
 
         check.section ("audio");
-        for (double rate : {44100.0, 48000.0, 96000.0})
-            checkSilentOutput (*instance, rate, check);
+        checkSilentWithoutNotes (*instance, check);
+        for (double rate : {44100.0, 48000.0, 96000.0, 192000.0})
+        {
+            for (int blockSize : {1, 17, 64, 512, 2048})
+                checkPlayedChord (*instance, rate, blockSize, 2, check);
+            for (int blockSize : {17, 512})
+                checkPlayedChord (*instance, rate, blockSize, 1, check);
+        }
     }
 
     if (check.failures == 0)
