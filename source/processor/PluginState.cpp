@@ -40,5 +40,11 @@ void MorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (name.isNotEmpty())
         selectProgramByName (name);
 
+    // JUCE's VST3 client hands the restored number to its program parameter, which takes a number past the end
+    // of its list for the last program and loads that over the state restored here. A number that names no
+    // program therefore becomes -1, no program, which it passes on unchanged.
+    if (currentProgram >= getNumPrograms())
+        currentProgram = -1;
+
     parameters.replaceState (state);
 }

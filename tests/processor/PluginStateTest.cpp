@@ -149,7 +149,9 @@ TEST_F (PluginState, UserPresetIsFoundAgainByNameAfterRenumbering)
     EXPECT_EQ (restored.getProgramName (27), "Wraith");
 }
 
-TEST_F (PluginState, NumberKeptWhenTheNameIsGone)
+// A number past the list would make JUCE's VST3 client load its last program over the restored state, so it
+// becomes -1; negative numbers name no program either and stay as they are.
+TEST_F (PluginState, NumberThatNamesNoProgram)
 {
     MorvaneProcessor processor;
     ASSERT_TRUE (processor.saveUserPreset ("Only"));
@@ -161,19 +163,27 @@ TEST_F (PluginState, NumberKeptWhenTheNameIsGone)
         int expected;
         const char* expectedName;
     } cases[] = {
-        {"40", 40, ""},
+        {"40", -1, ""},
+        {"24", -1, ""},
+        {"2147483647", -1, ""},
+        {"23", 23, "Only"},
         {"-7", -7, ""},
         {"-2147483648", INT_MIN, ""},
-        {"2147483647", INT_MAX, ""},
         {"forty", 0, "Init (Clean)"},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.program);
-        setState (processor, blobWithRoot (processor, c.program, "Vanished"));
+        scrambleParameters (processor, 9);
+        const auto blob = blobWithRoot (processor, c.program, "Vanished");
+        const auto values = normalisedValues (processor);
+        processor.setCurrentProgram (5);
+
+        setState (processor, blob);
         EXPECT_EQ (processor.getCurrentProgram(), c.expected);
         EXPECT_EQ (processor.getProgramName (c.expected), c.expectedName);
+        EXPECT_EQ (normalisedValues (processor), values);
 
         const auto root = rootOf (stateOf (processor));
         ASSERT_NE (root, nullptr);

@@ -3,6 +3,7 @@
 
 #include "Check.h"
 #include "ExpectedParameters.h"
+#include "StateAndPrograms.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -231,6 +232,7 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     Check check;
+    const TemporaryHome home;
 
     const juce::File bundle (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     if (!check.expect (bundle.exists(), "bundle exists at " + bundle.getFullPathName()))
@@ -250,6 +252,7 @@ int main (int argc, char** argv)
     {
         checkParameters (*instance, check);
         checkBuses (*instance, check);
+        checkPrograms (*instance, check);
 
         check.section ("audio");
         checkSilentWithoutNotes (*instance, check);
@@ -261,6 +264,7 @@ int main (int argc, char** argv)
                 checkPlayedChord (*instance, rate, blockSize, 1, check);
         }
     }
+    checkStateRoundTrip (formats, description, home, check);
 
     if (check.failures == 0)
         std::cout << "host check passed" << std::endl;

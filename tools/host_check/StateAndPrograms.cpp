@@ -1,0 +1,221 @@
+#include "StateAndPrograms.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+constexpr int numOwnParameters = 71;
+
+const char* const factoryProgramNames[] = {
+    "Init (Clean)",    "Unease",      "Basement Hum",    "Bowed Morgue",  "Whispers Behind You", "Heartbeat Gate",
+    "Asylum Pulse",    "Total Wrell", "Shock Stabs",     "Broken Piano",  "Demonic Whispers",    "Haunted Parlor",
+    "Rusty Chains",    "Dungeon",     "Twisted Strings", "Funeral Bells", "Hell's Bells",        "Church Bells (Clean)",
+    "Satanic Strings", "Ghost Piano", "Demented Organ",  "Heartbeat",     "Panic Attack",
+};
+
+std::unique_ptr<juce::AudioPluginInstance>
+create (juce::AudioPluginFormatManager& formats, const juce::PluginDescription& description, Check& check)
+{
+    juce::String error;
+    auto instance = formats.createPluginInstance (description, 48000.0, 512, error);
+    check.expect (instance != nullptr, "instance created (" + error + ")");
+    return instance;
+}
+
+// Every own parameter away from where a program would put it, the same way each time; switches and choices
+// on one of their steps, so that what the host set is what the instrument holds.
+void moveEveryParameter (juce::AudioPluginInstance& instance)
+{
+    const auto& params = instance.getParameters();
+    for (int i = 0; i < numOwnParameters && i < params.size(); ++i)
+    {
+        auto value = std::fmod (0.137f + 0.389f * static_cast<float> (i), 1.0f);
+        const auto steps = params[i]->getNumSteps();
+        if (steps > 1 && steps < 100)
+            value = std::round (value * static_cast<float> (steps - 1)) / static_cast<float> (steps - 1);
+        params[i]->setValueNotifyingHost (value);
+    }
+}
+
+bool sameParameters (juce::AudioPluginInstance& actual,
+                     juce::AudioPluginInstance& expected,
+                     const juce::String& what,
+                     Check& check)
+{
+    const auto& a = actual.getParameters();
+    const auto& e = expected.getParameters();
+    if (!check.expect (a.size() >= numOwnParameters && e.size() >= numOwnParameters, what + ": parameters present"))
+        return false;
+
+    bool same = true;
+    for (int i = 0; i < numOwnParameters; ++i)
+    {
+        const auto text = a[i]->getText (a[i]->getValue(), 64);
+        const auto expectedText = e[i]->getText (e[i]->getValue(), 64);
+        same = check.expect (std::abs (a[i]->getValue() - e[i]->getValue()) < 1.0e-6f && text == expectedText,
+                             what + ": " + a[i]->getName (64) + " is " + text + ", expected " + expectedText) &&
+               same;
+    }
+    return same;
+}
+
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock block;
+    instance.getStateInformation (block);
+    return block;
+}
+
+// The instrument's own state inside what the host keeps: JUCE's host wraps the component's state in base64,
+// and the instrument's blob leads the component's state.
+std::unique_ptr<juce::XmlElement> instrumentState (juce::AudioPluginInstance& instance)
+{
+    const auto hostState = stateOf (instance);
+    const auto wrapper =
+        juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    if (wrapper == nullptr)
+        return nullptr;
+    const auto* component = wrapper->getChildByName ("IComponent");
+    if (component == nullptr)
+        return nullptr;
+    juce::MemoryBlock data;
+    if (!data.fromBase64Encoding (component->getAllSubText()))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (data.getData(), static_cast<int> (data.getSize()));
+}
+
+juce::String stateValue (const juce::XmlElement& state, const juce::String& id)
+{
+    for (auto* child : state.getChildIterator())
+        if (child->getStringAttribute ("id") == id)
+            return child->getStringAttribute ("value");
+    return {};
+}
+// Every value the instrument itself holds, as its own state says.
+void sameInstrumentValues (juce::AudioPluginInstance& actual,
+                           juce::AudioPluginInstance& expected,
+                           const juce::String& what,
+                           Check& check)
+{
+    const auto a = instrumentState (actual);
+    const auto e = instrumentState (expected);
+    if (!check.expect (a != nullptr && e != nullptr, what + ": instrument state readable"))
+        return;
+    check.equal (e->getNumChildElements(), numOwnParameters, what + ": values in the state");
+    for (auto* child : e->getChildIterator())
+    {
+        const auto id = child->getStringAttribute ("id");
+        const auto expectedValue = child->getStringAttribute ("value");
+        const auto value = stateValue (*a, id);
+        check.expect (std::abs (value.getFloatValue() - expectedValue.getFloatValue()) < 1.0e-6f,
+                      what + ": " + id + " holds " + value + ", expected " + expectedValue);
+    }
+}
+} // namespace
+
+TemporaryHome::TemporaryHome()
+{
+    if (const char* home = std::getenv ("HOME"))
+        previous = home;
+
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("morvane-host-check-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+    if (mkdtemp (pattern.data()) == nullptr)
+        std::abort();
+    root = juce::File (pattern);
+    setenv ("HOME", pattern.c_str(), 1);
+}
+
+TemporaryHome::~TemporaryHome()
+{
+    if (previous.has_value())
+        setenv ("HOME", previous->c_str(), 1);
+    else
+        unsetenv ("HOME");
+    root.deleteRecursively();
+}
+
+juce::File TemporaryHome::presetFolder() const { return root.getChildFile (".config/Kestrane/Morvane/Presets"); }
+
+void checkStateRoundTrip (juce::AudioPluginFormatManager& formats,
+                          const juce::PluginDescription& description,
+                          const TemporaryHome& home,
+                          Check& check)
+{
+    check.section ("state");
+    {
+        auto source = create (formats, description, check);
+        auto restored = create (formats, description, check);
+        if (source == nullptr || restored == nullptr)
+            return;
+
+        source->setCurrentProgram (18);
+        moveEveryParameter (*source);
+        const auto blob = stateOf (*source);
+        check.expect (blob.getSize() > 0, "state saved through the bundle");
+
+        restored->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        sameParameters (*restored, *source, "restored", check);
+        sameInstrumentValues (*restored, *source, "restored", check);
+        check.equal (restored->getCurrentProgram(), 18, "restored program");
+    }
+
+    // A project saved on a user preset that is gone by the time it is reopened keeps its own sound, and names
+    // no program (the client would otherwise load its last program over it).
+    const auto presetFile = home.presetFolder().getChildFile ("Zeta.wrellpreset");
+    check.expect (home.presetFolder().createDirectory().wasOk() &&
+                      presetFile.replaceWithText ("<MORVANE><PARAM id=\"droneLevel\" value=\"0.5\"/></MORVANE>"),
+                  "user preset written");
+    juce::MemoryBlock staleBlob;
+    std::unique_ptr<juce::AudioPluginInstance> source;
+    {
+        source = create (formats, description, check);
+        if (source == nullptr)
+            return;
+        check.equal (source->getNumPrograms(), 24, "programs with one user preset");
+        source->setCurrentProgram (23);
+        moveEveryParameter (*source);
+        staleBlob = stateOf (*source);
+    }
+    presetFile.deleteFile();
+
+    auto reopened = create (formats, description, check);
+    if (reopened == nullptr)
+        return;
+    reopened->setStateInformation (staleBlob.getData(), static_cast<int> (staleBlob.getSize()));
+    const juce::String what ("restored after its user preset was deleted");
+    sameParameters (*reopened, *source, what, check);
+    sameInstrumentValues (*reopened, *source, what, check);
+    if (const auto state = instrumentState (*reopened))
+        check.equal (state->getStringAttribute ("program"), juce::String ("-1"), what + ": program");
+}
+
+void checkPrograms (juce::AudioPluginInstance& instance, Check& check)
+{
+    check.section ("programs");
+    if (!check.equal (instance.getNumPrograms(), static_cast<int> (std::size (factoryProgramNames)), "programs"))
+        return;
+    for (int i = 0; i < instance.getNumPrograms(); ++i)
+        check.equal (instance.getProgramName (i), juce::String (factoryProgramNames[i]),
+                     "name of program " + juce::String (i));
+
+    // "Bowed Morgue" sets Metal Resonance (a plain 0 to 1 level) to 0.92.
+    instance.setCurrentProgram (3);
+    check.equal (instance.getCurrentProgram(), 3, "program after a change from the host");
+    if (const auto state = instrumentState (instance))
+    {
+        check.equal (state->getStringAttribute ("program"), juce::String ("3"), "program the instrument holds");
+        check.equal (state->getStringAttribute ("programName"), juce::String ("Bowed Morgue"), "its name");
+        check.expect (std::abs (stateValue (*state, "metalResonance").getFloatValue() - 0.92f) < 1.0e-6f,
+                      "program change reaches the instrument: metalResonance " + stateValue (*state, "metalResonance"));
+    }
+    else
+    {
+        check.expect (false, "instrument state readable");
+    }
+    instance.setCurrentProgram (0);
+}
