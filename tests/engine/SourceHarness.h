@@ -9,7 +9,6 @@
 #include <vector>
 
 #if defined(__SSE__) || defined(__x86_64__)
-#include <pmmintrin.h>
 #include <xmmintrin.h>
 #endif
 
