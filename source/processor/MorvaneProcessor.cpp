@@ -1,6 +1,6 @@
 #include "processor/MorvaneProcessor.h"
 
-#include "editor/EditorFactory.h"
+#include "editor/MorvaneEditor.h"
 
 #include <algorithm>
 
@@ -34,7 +34,7 @@ bool MorvaneProcessor::acceptsMidi() const { return true; }
 
 bool MorvaneProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* MorvaneProcessor::createEditor() { return morvane::createEditorFor (*this); }
+juce::AudioProcessorEditor* MorvaneProcessor::createEditor() { return new MorvaneEditor (*this); }
 
 bool MorvaneProcessor::hasEditor() const { return true; }
 

@@ -1,0 +1,107 @@
+#include "editor/MorvaneEditor.h"
+
+#include "editor/EditorArtStandIns.h"
+#include "processor/FactoryPresets.h"
+#include "processor/MorvaneProcessor.h"
+#include "processor/ThreadRandom.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace palette = morvane::standin;
+
+namespace
+{
+constexpr int deleteUserPresetItemId = 9002;
+
+float wrellValue (MorvaneProcessor& processor)
+{
+    const auto* value = processor.parameters.getRawParameterValue ("wrell");
+    return value != nullptr ? value->load() : 0.0f;
+}
+} // namespace
+
+float MorvaneEditor::titleOpacityFor (float wrell, float flicker)
+{
+    return juce::jlimit (0.3f, 1.0f, 1.0f - wrell * flicker * 0.7f);
+}
+
+void MorvaneEditor::paint (juce::Graphics& g)
+{
+    if (backgroundImage.isValid())
+        g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    else
+        g.fillAll (juce::Colour (palette::fallbackFill));
+
+    if (titleImage.isValid())
+    {
+        const auto title = titleArea.toFloat();
+        g.setColour (juce::Colours::black);
+        g.setOpacity (0.65f);
+        g.drawImage (titleImage, title.translated (2.5f, 3.5f), juce::RectanglePlacement::stretchToFit);
+        g.setOpacity (titleOpacityFor (wrellValue (processor), flickerLevel));
+        g.drawImage (titleImage, title, juce::RectanglePlacement::stretchToFit);
+        g.setOpacity (1.0f);
+    }
+
+    if (flashLevel > 0.0f && flashText.isNotEmpty())
+    {
+        const float strength = std::min (flashLevel * 1.8f, 1.0f);
+        const auto box = flashArea.toFloat().reduced (6.0f);
+
+        g.setColour (juce::Colour (0xff120a07).withAlpha (strength * 0.92f));
+        g.fillRect (box);
+        g.setColour (juce::Colour (palette::accent).withAlpha (strength * 0.6f));
+        g.drawRect (box, 1.0f);
+
+        g.setColour (juce::Colour (palette::hot).withAlpha (strength));
+        g.setFont (palette::impactFont (19.0f).withExtraKerningFactor (0.06f));
+        // Long roll names are squeezed to 60 % before they are shortened.
+        g.drawFittedText (flashText, box.reduced (8.0f, 2.0f).toNearestInt(), juce::Justification::centred, 1, 0.6f);
+    }
+}
+
+void MorvaneEditor::timerCallback()
+{
+    if (flashLevel > 0.0f)
+    {
+        flashLevel = std::max (flashLevel - 0.012f, 0.0f);
+        // The tick that reaches 0 repaints too, which clears the box.
+        repaint (flashArea.expanded (4));
+    }
+
+    auto& random = morvane::threadRandom();
+    const float wrell = wrellValue (processor);
+    const float oldFlicker = flickerLevel;
+    if (wrell * 0.25f + 0.05f > random.nextFloat())
+        flickerLevel = random.nextFloat();
+    else
+        flickerLevel = oldFlicker * 0.5f;
+
+    // Leave the box alone while the user is in a dialog or holds the menu open.
+    if (dialog == nullptr && !presetBox.isPopupActive())
+    {
+        const int program = processor.getCurrentProgram();
+        const int id = program + 1;
+        if (presetBox.getSelectedId() != id)
+        {
+            if (presetBox.indexOfItemId (id) < 0)
+                rebuildPresetMenu();
+            lastPresetId = id;
+            presetBox.setSelectedId (id, juce::dontSendNotification);
+            presetBox.setItemEnabled (deleteUserPresetItemId, program >= morvane::getNumFactoryPresets());
+        }
+    }
+
+    if (std::abs (flickerLevel - oldFlicker) > 0.01f)
+        repaint (titleArea.expanded (6));
+}
+
+void MorvaneEditor::raiseHellClicked()
+{
+    const auto name = processor.randomizeFx();
+    flashText = "HELL RAISED: " + name;
+    flashLevel = 1.0f;
+    flickerLevel = 1.0f;
+    repaint();
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class MorvaneProcessor;
+
+// The plug-in's window: a fixed 1120 x 896 editor with one control for every parameter.
+// Members are public so that the editor's own files and its tests can reach them; nothing
+// else holds an editor.
+class MorvaneEditor : public juce::AudioProcessorEditor, public juce::Timer
+{
+public:
+    static constexpr int editorWidth = 1120;
+    static constexpr int editorHeight = 896;
+
+    // One rotary control. Created on the heap and never moved, so sections can point at it.
+    struct Knob
+    {
+        explicit Knob (bool macro) : isMacro (macro) {}
+
+        juce::Slider slider{juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow};
+        juce::Label label;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment; // dies before the slider
+        bool isMacro = false;
+    };
+
+    // One titled panel; bounds are set by the layout and read by the background art.
+    struct Section
+    {
+        juce::String title;
+        std::vector<Knob*> knobs;
+        juce::Rectangle<int> bounds;
+    };
+
+    explicit MorvaneEditor (MorvaneProcessor& processorToEdit);
+    ~MorvaneEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    Knob* addKnob (const juce::String& parameterId, const juce::String& caption, bool isMacro);
+
+    void raiseHellClicked();
+
+    // How opaque the title is drawn for a "wrell" value and a flicker level.
+    static float titleOpacityFor (float wrell, float flicker);
+
+    // Preset menu and dialogs.
+    void rebuildPresetMenu();
+    void presetBoxChanged();
+    void showSavePresetDialog();
+    void savePresetDialogFinished (int result);
+    void askReplacePreset (const juce::String& name);
+    void replacePresetConfirmed (const juce::String& name);
+    void savePresetAndReport (const juce::String& name);
+    void deletePresetConfirmed (int programNumber);
+    void showDialog (const juce::String& title,
+                     const juce::String& message,
+                     const juce::String& confirmText,
+                     std::function<void()> onOk);
+    void closeDialog();
+
+    // Renders backgroundImage and titleImage for the current layout; the last step of resized.
+    void renderBackground();
+
+    // Declaration order is construction order: every attachment after its control, the
+    // look-and-feel before every control.
+    MorvaneProcessor& processor;
+    juce::LookAndFeel_V4 lookAndFeel; // the editor's own look-and-feel replaces this
+    std::vector<std::unique_ptr<Knob>> knobs;
+    std::vector<Section> sections;
+    juce::TextButton saveButton{"SAVE"};
+    juce::TextButton raiseHellButton{"RAISE HELL"};
+    juce::String flashText;
+    float flashLevel = 0.0f;
+    std::unique_ptr<juce::AlertWindow> dialog;
+    int lastPresetId = 1;
+    juce::ComboBox presetBox;
+    juce::ComboBox gateRateBox;
+    juce::ComboBox delayTimeBox;
+    juce::ComboBox distTypeBox;
+    juce::ComboBox stingTypeBox;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> gateRateAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> delayTimeAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> distTypeAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> stingTypeAttachment;
+    std::array<juce::ToggleButton, 16> gateStepButtons;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 16> gateStepAttachments;
+    juce::ToggleButton stingZoneButton{"Sting zone C6+"};
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> stingZoneAttachment;
+    juce::Rectangle<int> gateStepArea;
+    juce::Rectangle<int> titleArea;
+    juce::Rectangle<int> flashArea;
+    juce::Rectangle<int> logoArea;
+    juce::Rectangle<int> emblemArea;
+    juce::Rectangle<int> presetPanelArea;
+    juce::Rectangle<int> dividerArea;
+    juce::MidiKeyboardComponent keyboard;
+    juce::Image backgroundImage;
+    juce::Image titleImage;
+    float flickerLevel = 0.0f;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneEditor)
+};
