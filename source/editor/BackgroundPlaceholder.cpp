@@ -2,7 +2,7 @@
 // It makes both images at their final sizes in the plain fallback colour.
 #include "editor/MorvaneEditor.h"
 
-#include "editor/EditorArtStandIns.h"
+#include "editor/Palette.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ void MorvaneEditor::renderBackground()
         return;
 
     backgroundImage = juce::Image (juce::Image::RGB, width * 2, height * 2, false);
-    backgroundImage.clear (backgroundImage.getBounds(), juce::Colour (morvane::standin::fallbackFill));
+    backgroundImage.clear (backgroundImage.getBounds(), morvane::palette::fallbackFill);
     titleImage = juce::Image (juce::Image::ARGB, std::max (titleArea.getWidth() * 2, 1),
                               std::max (titleArea.getHeight() * 2, 1), true);
 }

@@ -1,6 +1,7 @@
 #include "editor/MorvaneEditor.h"
 
-#include "editor/EditorArtStandIns.h"
+#include "editor/Fonts.h"
+#include "editor/Palette.h"
 #include "processor/FactoryPresets.h"
 #include "processor/MorvaneProcessor.h"
 #include "processor/ThreadRandom.h"
@@ -8,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace palette = morvane::standin;
+namespace palette = morvane::palette;
 
 namespace
 {
@@ -31,7 +32,7 @@ void MorvaneEditor::paint (juce::Graphics& g)
     if (backgroundImage.isValid())
         g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     else
-        g.fillAll (juce::Colour (palette::fallbackFill));
+        g.fillAll (palette::fallbackFill);
 
     if (titleImage.isValid())
     {
@@ -51,11 +52,11 @@ void MorvaneEditor::paint (juce::Graphics& g)
 
         g.setColour (juce::Colour (0xff120a07).withAlpha (strength * 0.92f));
         g.fillRect (box);
-        g.setColour (juce::Colour (palette::accent).withAlpha (strength * 0.6f));
+        g.setColour (palette::accent.withAlpha (strength * 0.6f));
         g.drawRect (box, 1.0f);
 
-        g.setColour (juce::Colour (palette::hot).withAlpha (strength));
-        g.setFont (palette::impactFont (19.0f).withExtraKerningFactor (0.06f));
+        g.setColour (palette::hot.withAlpha (strength));
+        g.setFont (morvane::withKerning (morvane::impactFont (19.0f), 0.06f));
         // Long roll names are squeezed to 60 % before they are shortened.
         g.drawFittedText (flashText, box.reduced (8.0f, 2.0f).toNearestInt(), juce::Justification::centred, 1, 0.6f);
     }

@@ -1,9 +1,10 @@
 #include "editor/MorvaneEditor.h"
 
-#include "editor/EditorArtStandIns.h"
+#include "editor/Fonts.h"
+#include "editor/Palette.h"
 #include "processor/MorvaneProcessor.h"
 
-namespace palette = morvane::standin;
+namespace palette = morvane::palette;
 
 namespace
 {
@@ -131,13 +132,11 @@ MorvaneEditor::MorvaneEditor (MorvaneProcessor& processorToEdit) :
     keyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, juce::Colour (0xffc9bc9f));
     keyboard.setColour (juce::MidiKeyboardComponent::blackNoteColourId, juce::Colour (0xff171210));
     keyboard.setColour (juce::MidiKeyboardComponent::keySeparatorLineColourId, juce::Colour (0xff4a3a2c));
-    keyboard.setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId,
-                        juce::Colour (palette::accent).withAlpha (0.8f));
-    keyboard.setColour (juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId,
-                        juce::Colour (palette::rust).withAlpha (0.35f));
+    keyboard.setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId, palette::accent.withAlpha (0.8f));
+    keyboard.setColour (juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, palette::rust.withAlpha (0.35f));
     keyboard.setColour (juce::MidiKeyboardComponent::shadowColourId, juce::Colour (0x99000000));
     keyboard.setColour (juce::KeyboardComponentBase::upDownButtonBackgroundColourId, juce::Colour (0xff221b17));
-    keyboard.setColour (juce::KeyboardComponentBase::upDownButtonArrowColourId, juce::Colour (palette::bone));
+    keyboard.setColour (juce::KeyboardComponentBase::upDownButtonArrowColourId, palette::bone);
     addAndMakeVisible (keyboard);
 
     setSize (editorWidth, editorHeight);
@@ -158,19 +157,18 @@ MorvaneEditor::Knob* MorvaneEditor::addKnob (const juce::String& parameterId, co
     auto& label = knob->label;
 
     slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 15);
-    slider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (palette::labelText));
+    slider.setColour (juce::Slider::textBoxTextColourId, palette::labelText);
     slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
-    slider.setColour (juce::Slider::textBoxHighlightColourId,
-                      juce::Colour (palette::rust).withAlpha ((juce::uint8) 0x80));
+    slider.setColour (juce::Slider::textBoxHighlightColourId, palette::rust.withAlpha ((juce::uint8) 0x80));
 
     label.setText (caption.toUpperCase(), juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
     if (isMacro)
-        label.setFont (palette::impactFont (19.0f).withExtraKerningFactor (0.08f));
+        label.setFont (morvane::withKerning (morvane::impactFont (19.0f), 0.08f));
     else
-        label.setFont (juce::Font (11.0f, juce::Font::bold).withExtraKerningFactor (0.06f));
-    label.setColour (juce::Label::textColourId, juce::Colour (isMacro ? palette::bone : palette::labelText));
+        label.setFont (morvane::withKerning (morvane::boldFont (11.0f), 0.06f));
+    label.setColour (juce::Label::textColourId, isMacro ? palette::bone : palette::labelText);
 
     addAndMakeVisible (slider);
     addAndMakeVisible (label);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/WrellLookAndFeel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -73,7 +75,7 @@ public:
     // Declaration order is construction order: every attachment after its control, the
     // look-and-feel before every control.
     MorvaneProcessor& processor;
-    juce::LookAndFeel_V4 lookAndFeel; // the editor's own look-and-feel replaces this
+    WrellLookAndFeel lookAndFeel;
     std::vector<std::unique_ptr<Knob>> knobs;
     std::vector<Section> sections;
     juce::TextButton saveButton{"SAVE"};
