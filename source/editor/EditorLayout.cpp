@@ -40,7 +40,8 @@ std::vector<juce::Rectangle<int>> splitRow (juce::Rectangle<int>& row, std::vect
         sum += weight;
 
     const int count = (int) weights.size();
-    const int available = row.getWidth() - (count - 1) * rowGap;
+    // A row narrower than its gaps gives empty pieces rather than negative ones.
+    const int available = std::max (0, row.getWidth() - (count - 1) * rowGap);
 
     for (int i = 0; i < count; ++i)
     {

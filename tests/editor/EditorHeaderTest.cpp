@@ -1,0 +1,238 @@
+#include "EditorTestSupport.h"
+#include "processor/FactoryPresets.h"
+#include "processor/ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using morvane_test::OpenEditor;
+using morvane_test::parameter;
+
+void tick (MorvaneEditor& editor, int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        editor.timerCallback();
+}
+
+void setWrell (MorvaneProcessor& processor, float value)
+{
+    parameter (processor, "wrell").setValueNotifyingHost (value);
+}
+
+juce::Image snapshotOf (MorvaneEditor& editor, juce::Rectangle<int> area)
+{
+    return editor.createComponentSnapshot (area, true, 1.0f);
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+struct CountingPresetBox
+{
+    explicit CountingPresetBox (MorvaneEditor& editor)
+    {
+        editor.presetBox.onChange = [this] { ++changes; };
+    }
+    int changes = 0;
+};
+
+constexpr int deleteItem = 9002;
+
+TEST (EditorTimer, PresetBoxFollowsProgramChangesMadeElsewhere)
+{
+    morvane_test::TemporaryHome home;
+    OpenEditor open;
+    auto& editor = *open.editor;
+    auto& processor = *open.processor;
+    CountingPresetBox counter (editor);
+    const int factoryCount = morvane::getNumFactoryPresets();
+
+    EXPECT_EQ (editor.presetBox.getSelectedId(), processor.getCurrentProgram() + 1);
+
+    processor.setCurrentProgram (5);
+    tick (editor);
+    EXPECT_EQ (editor.presetBox.getSelectedId(), 6);
+    EXPECT_EQ (editor.lastPresetId, 6);
+    EXPECT_FALSE (editor.presetBox.isItemEnabled (deleteItem));
+
+    // A user preset saved elsewhere has no item yet: the menu is rebuilt, then selected.
+    ASSERT_TRUE (processor.saveUserPreset ("Cellar"));
+    ASSERT_EQ (processor.getCurrentProgram(), factoryCount);
+    tick (editor);
+    EXPECT_EQ (editor.presetBox.getSelectedId(), factoryCount + 1);
+    EXPECT_EQ (editor.presetBox.getText(), "Cellar");
+    EXPECT_TRUE (editor.presetBox.isItemEnabled (deleteItem));
+
+    processor.setCurrentProgram (factoryCount - 1);
+    tick (editor);
+    EXPECT_EQ (editor.presetBox.getSelectedId(), factoryCount);
+    EXPECT_FALSE (editor.presetBox.isItemEnabled (deleteItem));
+
+    // Nothing changed: nothing to do.
+    tick (editor, 3);
+    EXPECT_EQ (editor.presetBox.getSelectedId(), factoryCount);
+    EXPECT_EQ (counter.changes, 0);
+}
+
+TEST (EditorTimer, RaiseHellRollsTheEffectsAndFlashesTheName)
+{
+    OpenEditor open;
+    auto& editor = *open.editor;
+    auto& processor = *open.processor;
+    const auto before = morvane_test::normalisedValues (processor);
+
+    ASSERT_TRUE (editor.raiseHellButton.onClick != nullptr);
+    editor.raiseHellButton.onClick();
+
+    EXPECT_TRUE (editor.flashText.startsWith ("HELL RAISED: "));
+    EXPECT_GT (editor.flashText.length(), juce::String ("HELL RAISED: ").length());
+    EXPECT_GE (processor.lastFxCharacter, 0);
+    EXPECT_NE (morvane_test::normalisedValues (processor), before);
+    EXPECT_FLOAT_EQ (editor.flashLevel, 1.0f);
+    EXPECT_FLOAT_EQ (editor.flickerLevel, 1.0f);
+
+    // 0.012 a tick: still lit after 83 ticks, out at the 84th, and it stays out.
+    tick (editor, 83);
+    EXPECT_GT (editor.flashLevel, 0.0f);
+    EXPECT_NEAR (editor.flashLevel, 1.0f - 83 * 0.012f, 1e-4f);
+    tick (editor);
+    EXPECT_EQ (editor.flashLevel, 0.0f);
+    tick (editor, 5);
+    EXPECT_EQ (editor.flashLevel, 0.0f);
+    EXPECT_TRUE (editor.flashText.startsWith ("HELL RAISED: "));
+
+    // A second click restarts the flash.
+    editor.raiseHellButton.onClick();
+    EXPECT_FLOAT_EQ (editor.flashLevel, 1.0f);
+}
+
+// Per tick the flicker either takes a fresh random value (5 % of ticks with the macro at 0, 30 % at 1) or halves.
+TEST (EditorTimer, FlickerFollowsTheMacro)
+{
+    OpenEditor open;
+    auto& editor = *open.editor;
+
+    auto freshDraws = [&editor] (int ticks)
+    {
+        int fresh = 0;
+        for (int i = 0; i < ticks; ++i)
+        {
+            const float old = editor.flickerLevel;
+            tick (editor);
+            EXPECT_GE (editor.flickerLevel, 0.0f);
+            EXPECT_LT (editor.flickerLevel, 1.0f);
+            if (editor.flickerLevel != old * 0.5f)
+                ++fresh;
+        }
+        return fresh;
+    };
+
+    // 400 ticks: about 20 fresh draws at 0 and 120 at 1; the bounds are many deviations away.
+    setWrell (*open.processor, 0.0f);
+    const int atZero = freshDraws (400);
+    setWrell (*open.processor, 1.0f);
+    const int atOne = freshDraws (400);
+    EXPECT_GT (atZero, 2);
+    EXPECT_LT (atZero, 50);
+    EXPECT_GT (atOne, 80);
+    EXPECT_LT (atOne, 170);
+}
+
+TEST (EditorPaint, TitleOpacityScalesWithTheMacro)
+{
+    const struct
+    {
+        float wrell, flicker, opacity;
+    } cases[] = {
+        {0.0f, 1.0f, 1.0f},                      // macro at 0: always fully opaque
+        {0.0f, 0.7f, 1.0f},  {1.0f, 1.0f, 0.3f}, // the lower limit
+        {0.5f, 1.0f, 0.65f}, {1.0f, 0.5f, 0.65f}, {1.0f, 0.0f, 1.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (MorvaneEditor::titleOpacityFor (c.wrell, c.flicker), c.opacity, 1e-6f)
+            << c.wrell << " " << c.flicker;
+}
+
+// The title is drawn twice: a shadow copy at 0.65 and the title itself at the flicker's opacity.
+TEST (EditorPaint, TitleIsDrawnAtTheFlickersOpacity)
+{
+    OpenEditor open;
+    auto& editor = *open.editor;
+    editor.stopTimer();
+    editor.backgroundImage = {};
+    editor.titleImage = juce::Image (juce::Image::ARGB, 660, 132, true);
+    editor.titleImage.clear (editor.titleImage.getBounds(), juce::Colours::white);
+
+    const auto inside = juce::Rectangle<int> (editor.titleArea.getCentreX(), editor.titleArea.getCentreY(), 1, 1);
+    auto pixel = [&] { return snapshotOf (editor, inside).getPixelAt (0, 0); };
+
+    // The blend the renderer does, from the plain fill under the title.
+    const float ground = (float) juce::Colour (0xff1d1815).getRed();
+    const float shadowed = ground + (255.0f - ground) * 0.65f;
+
+    setWrell (*open.processor, 0.0f);
+    editor.flickerLevel = 1.0f;
+    EXPECT_EQ (pixel(), juce::Colours::white);
+
+    setWrell (*open.processor, 1.0f);
+    EXPECT_NEAR (pixel().getRed(), shadowed + (255.0f - shadowed) * 0.3f, 3.0f);
+
+    editor.flickerLevel = 0.0f;
+    EXPECT_EQ (pixel(), juce::Colours::white);
+
+    // Without a title image the header shows only the fill.
+    editor.titleImage = {};
+    EXPECT_EQ (pixel(), juce::Colour (0xff1d1815));
+}
+
+TEST (EditorPaint, FlashBoxShowsOnlyWhileLitWithText)
+{
+    OpenEditor open;
+    auto& editor = *open.editor;
+    editor.stopTimer();
+    const auto area = editor.flashArea;
+    const auto quiet = snapshotOf (editor, area);
+
+    editor.flashText = {};
+    editor.flashLevel = 1.0f;
+    EXPECT_TRUE (samePixels (snapshotOf (editor, area), quiet));
+
+    editor.raiseHellButton.onClick();
+    const auto lit = snapshotOf (editor, area);
+    EXPECT_FALSE (samePixels (lit, quiet));
+
+    // The box sits 6 pixels in from the flash area; its border is drawn in the accent colour.
+    EXPECT_EQ (lit.getPixelAt (2, 2), quiet.getPixelAt (2, 2));
+    const auto border = lit.getPixelAt (area.getWidth() / 2, 6);
+    EXPECT_GT (border.getRed(), 100);
+    EXPECT_GT (border.getRed(), border.getGreen() + 50);
+
+    tick (editor, 84);
+    EXPECT_EQ (editor.flashLevel, 0.0f);
+    EXPECT_TRUE (samePixels (snapshotOf (editor, area), quiet));
+}
+
+TEST (EditorPaint, WholeWindowRenders)
+{
+    OpenEditor open;
+    auto& editor = *open.editor;
+    const auto image = snapshotOf (editor, editor.getLocalBounds());
+    EXPECT_EQ (image.getWidth(), 1120);
+    EXPECT_EQ (image.getHeight(), 896);
+
+    // The keyboard's white keys show through at the bottom.
+    const auto keyboard = editor.keyboard.getBounds();
+    const auto key = image.getPixelAt (keyboard.getX() + (int) editor.keyboard.getKeyWidth() / 2 + 1,
+                                       keyboard.getY() + keyboard.getHeight() - 25);
+    EXPECT_EQ (key, juce::Colour (0xffc9bc9f));
+}
+} // namespace

@@ -1,0 +1,102 @@
+#include "EditorTestSupport.h"
+#include "processor/ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+using morvane_test::normalisedValues;
+
+void pump()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+std::unique_ptr<MorvaneEditor> openEditor (MorvaneProcessor& processor)
+{
+    return std::unique_ptr<MorvaneEditor> (dynamic_cast<MorvaneEditor*> (processor.createEditor()));
+}
+
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+// A host closes and reopens the window at will: the editor only reads the processor, and takes
+// everything it made with it.
+TEST (EditorLifecycle, ReopeningChangesNothingAndLeaksNothing)
+{
+    MorvaneProcessor processor;
+    morvane_test::scrambleParameters (processor, 7);
+    processor.setCurrentProgram (4);
+    morvane_test::scrambleParameters (processor, 8);
+    const auto values = normalisedValues (processor);
+
+    // The first openings fill caches (fonts, typefaces, images) that live for the whole program.
+    for (int i = 0; i < 3; ++i)
+    {
+        openEditor (processor).reset();
+        pump();
+    }
+
+    const auto heapBefore = heapInUse();
+    for (int i = 0; i < 20; ++i)
+    {
+        auto editor = openEditor (processor);
+        ASSERT_NE (editor, nullptr);
+        editor->timerCallback();
+        EXPECT_EQ (editor->presetBox.getSelectedId(), 5);
+        editor.reset();
+        pump();
+    }
+    const auto heapAfter = heapInUse();
+
+    EXPECT_EQ (normalisedValues (processor), values);
+    EXPECT_EQ (processor.getCurrentProgram(), 4);
+    // One editor holds megabytes (the two art images alone); twenty must leave next to nothing behind.
+    EXPECT_LT (heapAfter, heapBefore + 256 * 1024) << heapBefore << " -> " << heapAfter;
+
+    // Nothing of the editors is still listening to the processor.
+    for (auto* p : morvane_test::rangedParameters (processor))
+        p->setValueNotifyingHost (1.0f - p->getValue());
+    processor.keyboardState.noteOn (1, 60, 1.0f);
+    processor.keyboardState.allNotesOff (1);
+}
+
+TEST (EditorLifecycle, OpeningRescansTheUserPresets)
+{
+    morvane_test::TemporaryHome home;
+    MorvaneProcessor processor;
+    ASSERT_TRUE (processor.saveUserPreset ("Crypt"));
+    const auto file = MorvaneProcessor::userPresetFile ("Crypt");
+    ASSERT_TRUE (file.copyFileTo (file.getSiblingFile ("Vault" + file.getFileExtension())));
+    EXPECT_FALSE (processor.getUserPresetNames().contains ("Vault"));
+
+    auto editor = openEditor (processor);
+    EXPECT_TRUE (processor.getUserPresetNames().contains ("Vault"));
+
+    bool listed = false;
+    for (int i = 0; i < editor->presetBox.getNumItems(); ++i)
+        listed = listed || editor->presetBox.getItemText (i) == "Vault";
+    EXPECT_TRUE (listed);
+}
+
+TEST (EditorLifecycle, EditorsOfTwoProcessorsStayApart)
+{
+    MorvaneProcessor first;
+    MorvaneProcessor second;
+    auto a = openEditor (first);
+    auto b = openEditor (second);
+
+    a->knobs.front()->slider.setValue (a->knobs.front()->slider.getMaximum(), juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (morvane_test::parameter (first, "droneLevel").getValue(), 1.0f);
+    EXPECT_NE (morvane_test::parameter (second, "droneLevel").getValue(), 1.0f);
+    EXPECT_NE (b->knobs.front()->slider.getValue(), a->knobs.front()->slider.getValue());
+}
+} // namespace
