@@ -181,6 +181,17 @@ public:
     std::unique_ptr<OpenEditor> open;
 };
 
+// Dialogs are windows of their own, which need a display.
+class PresetDialogs : public PresetMenu
+{
+public:
+    void SetUp() override
+    {
+        if (!canOpenWindows())
+            GTEST_SKIP() << "no X display to open dialogs on";
+    }
+};
+
 TEST_F (PresetMenu, ListsFactoryThenUserPresetsThenCommands)
 {
     const struct
@@ -305,7 +316,7 @@ TEST_F (PresetMenu, ShowPresetsFolderOpensThatFolder)
     setenv ("PATH", previousPath.c_str(), 1);
 }
 
-TEST_F (PresetMenu, SaveDialogLooksAsIntended)
+TEST_F (PresetDialogs, SaveDialogLooksAsIntended)
 {
     writePreset ("Dread", 0.25f);
     openEditor();
@@ -352,7 +363,7 @@ TEST_F (PresetMenu, SaveDialogLooksAsIntended)
     }
 }
 
-TEST_F (PresetMenu, SavingANewNameSavesAndSelectsIt)
+TEST_F (PresetDialogs, SavingANewNameSavesAndSelectsIt)
 {
     writePreset ("Pad 2", 0.5f);
     openEditor();
@@ -373,7 +384,7 @@ TEST_F (PresetMenu, SavingANewNameSavesAndSelectsIt)
     EXPECT_EQ (box().getText(), "Night");
 }
 
-TEST_F (PresetMenu, ReturnTwiceSavesOverTheCurrentUserPreset)
+TEST_F (PresetDialogs, ReturnTwiceSavesOverTheCurrentUserPreset)
 {
     writePreset ("Dread", 0.25f);
     openEditor();
@@ -398,7 +409,7 @@ TEST_F (PresetMenu, ReturnTwiceSavesOverTheCurrentUserPreset)
     EXPECT_EQ (box().getSelectedId(), factoryCount + 1);
 }
 
-TEST_F (PresetMenu, CancellingTheReplaceQuestionChangesNothing)
+TEST_F (PresetDialogs, CancellingTheReplaceQuestionChangesNothing)
 {
     // The second name maps to the same file once the colon is dropped.
     for (const char* typed : {"Dread", "Dr:ead"})
@@ -429,7 +440,7 @@ TEST_F (PresetMenu, CancellingTheReplaceQuestionChangesNothing)
     }
 }
 
-TEST_F (PresetMenu, BlankNamesAndCancelWriteNothing)
+TEST_F (PresetDialogs, BlankNamesAndCancelWriteNothing)
 {
     const struct
     {
@@ -458,7 +469,7 @@ TEST_F (PresetMenu, BlankNamesAndCancelWriteNothing)
     EXPECT_FALSE (home.presetFolder().exists());
 }
 
-TEST_F (PresetMenu, PressingSaveTwiceOpensOneDialog)
+TEST_F (PresetDialogs, PressingSaveTwiceOpensOneDialog)
 {
     openEditor();
     editor().saveButton.triggerClick();
@@ -484,7 +495,7 @@ TEST_F (PresetMenu, PressingSaveTwiceOpensOneDialog)
     EXPECT_FALSE (ran);
 }
 
-TEST_F (PresetMenu, FailedWriteShowsTheFolder)
+TEST_F (PresetDialogs, FailedWriteShowsTheFolder)
 {
     struct Case
     {
@@ -546,7 +557,7 @@ TEST_F (PresetMenu, FailedWriteShowsTheFolder)
     }
 }
 
-TEST_F (PresetMenu, DeleteRemovesTheFileAndRebuildsTheMenu)
+TEST_F (PresetDialogs, DeleteRemovesTheFileAndRebuildsTheMenu)
 {
     const struct
     {
@@ -594,7 +605,7 @@ TEST_F (PresetMenu, DeleteRemovesTheFileAndRebuildsTheMenu)
     }
 }
 
-TEST_F (PresetMenu, CancellingDeleteKeepsThePreset)
+TEST_F (PresetDialogs, CancellingDeleteKeepsThePreset)
 {
     writePreset ("A", 0.25f);
     openEditor();
@@ -608,7 +619,7 @@ TEST_F (PresetMenu, CancellingDeleteKeepsThePreset)
     EXPECT_EQ (box().getSelectedId(), factoryCount + 1);
 }
 
-TEST_F (PresetMenu, StepsOutstandingWhenTheEditorCloses)
+TEST_F (PresetDialogs, StepsOutstandingWhenTheEditorCloses)
 {
     // Each case leaves something pending (a click, a modal result, a posted step), then the window closes.
     const struct

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <dlfcn.h>
 
 namespace morvane_test
@@ -26,5 +28,13 @@ inline void tolerateX11Errors()
         return true;
     }();
     (void) installed;
+}
+
+// Without a reachable X display JUCE cannot create a top-level window at all (it crashes trying), so tests
+// that open dialogs skip themselves there; the test scripts run them on a virtual display.
+inline bool canOpenWindows()
+{
+    tolerateX11Errors();
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 } // namespace morvane_test
