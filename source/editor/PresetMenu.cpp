@@ -33,7 +33,7 @@ void presentModally (juce::Component& editor, juce::AlertWindow& window, std::fu
 
 void openInFileBrowser (const juce::File& folder)
 {
-    // A failure leaves nothing to clean up; the folder's path already shows in SAVE FAILED when it matters.
+    // Created first so that there is something to show; when that fails the command quietly opens nothing.
     folder.createDirectory();
     if (folder.isDirectory())
         folder.startAsProcess();
