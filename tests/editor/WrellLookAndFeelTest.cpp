@@ -3,6 +3,7 @@
 #include "editor/Palette.h"
 
 #include "editor/ImageTestSupport.h"
+#include "editor/X11Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,27 @@ TEST_F (WrellLookAndFeelTest, DialogRivetsStayEightInFromEveryCorner)
         // Below the top glow the plain menu background shows.
         EXPECT_LE (channelDistance (image.getPixelAt (width / 2, height - 10), palette::menuBackground), 1);
     }
+}
+
+TEST_F (WrellLookAndFeelTest, ADialogIsDrawnAtItsOwnSize)
+{
+    if (!morvane_test::canOpenWindows())
+        GTEST_SKIP() << "no X display to open a dialog on";
+
+    juce::AlertWindow alert ("SAVE PRESET", "Name", juce::MessageBoxIconType::NoIcon);
+    alert.setSize (360, 180);
+    juce::TextLayout layout;
+
+    const auto viaDialog = render (360, 180,
+                                   [&] (juce::Graphics& g) {
+                                       lnf.drawAlertBox (g, alert, {20, 20, 320, 40}, layout);
+                                   });
+    const auto bySize = render (360, 180,
+                                [&] (juce::Graphics& g) {
+                                    lnf.drawAlertBoxOfSize (g, 360, 180, {20, 20, 320, 40}, layout);
+                                });
+    EXPECT_TRUE (morvane_test::identicalPixels (viaDialog, bySize));
+    EXPECT_LE (channelDistance (viaDialog.getPixelAt (352, 172), juce::Colour (0xff6a5a4c)), 1);
 }
 
 TEST_F (WrellLookAndFeelTest, KnobArcsPointerAndSmallKnobs)
