@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the standalone program on a virtual display without audio hardware,
-# waits for its window titled "Morvane", then asks it to quit (SIGINT, which
+# waits for its window titled "Morvane", checks that it holds the fixed-size
+# editor, then asks it to quit (SIGINT, which
 # JUCE turns into a normal application quit) and requires a clean exit.
 set -u
 binary=$1
@@ -34,6 +35,17 @@ if [ -z "$window" ]; then
     exit 1
 fi
 echo "window $window: $(xdotool getwindowname "$window")"
+
+# The editor is a fixed 1120 x 896; the window adds only its frame and title bar.
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: *//p')
+width=${geometry%x*}
+height=${geometry#*x}
+echo "window size ${width}x${height}"
+if [ "$width" -lt 1120 ] || [ "$width" -gt 1140 ] || [ "$height" -lt 896 ] || [ "$height" -gt 960 ]; then
+    echo "window is not the size of the 1120 x 896 editor"
+    kill -9 "$pid" 2>/dev/null
+    exit 1
+fi
 
 kill -INT "$pid"
 for _ in $(seq 1 40); do

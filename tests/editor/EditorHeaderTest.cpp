@@ -1,4 +1,6 @@
 #include "EditorTestSupport.h"
+#include "MessageLoop.h"
+#include "X11Errors.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ProcessorTestSupport.h"
 
@@ -80,6 +82,31 @@ TEST (EditorTimer, PresetBoxFollowsProgramChangesMadeElsewhere)
     // Nothing changed: nothing to do.
     tick (editor, 3);
     EXPECT_EQ (editor.presetBox.getSelectedId(), factoryCount);
+    EXPECT_EQ (counter.changes, 0);
+}
+
+// While SAVE PRESET is open the box is left alone; the tick after it closes catches up.
+TEST (EditorTimer, PresetBoxWaitsWhileADialogIsOpen)
+{
+    morvane_test::tolerateX11Errors();
+    OpenEditor open;
+    auto& editor = *open.editor;
+    auto& processor = *open.processor;
+    CountingPresetBox counter (editor);
+    const int shown = editor.presetBox.getSelectedId();
+
+    editor.saveButton.onClick();
+    ASSERT_NE (editor.dialog, nullptr);
+    processor.setCurrentProgram (7);
+    tick (editor, 2);
+    EXPECT_EQ (editor.presetBox.getSelectedId(), shown);
+
+    // Escape cancels; the dialog is deleted by a posted step.
+    static_cast<juce::Component&> (*editor.dialog).keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    morvane_test::dispatchPendingMessages();
+    ASSERT_EQ (editor.dialog, nullptr);
+    tick (editor);
+    EXPECT_EQ (editor.presetBox.getSelectedId(), 8);
     EXPECT_EQ (counter.changes, 0);
 }
 

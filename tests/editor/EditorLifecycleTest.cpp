@@ -1,25 +1,14 @@
 #include "EditorTestSupport.h"
+#include "MessageLoop.h"
 #include "processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
 using morvane_test::normalisedValues;
-
-void pump()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
 
 std::unique_ptr<MorvaneEditor> openEditor (MorvaneProcessor& processor)
 {
@@ -38,11 +27,12 @@ TEST (EditorLifecycle, ReopeningChangesNothingAndLeaksNothing)
     morvane_test::scrambleParameters (processor, 8);
     const auto values = normalisedValues (processor);
 
-    // The first openings fill caches (fonts, typefaces, images) that live for the whole program.
+    // Messages the editors post are run between openings, as a host's loop would run them; the first
+    // openings fill caches (fonts, typefaces, images) that live for the whole program.
     for (int i = 0; i < 3; ++i)
     {
         openEditor (processor).reset();
-        pump();
+        morvane_test::dispatchPendingMessages();
     }
 
     const auto heapBefore = heapInUse();
@@ -53,7 +43,7 @@ TEST (EditorLifecycle, ReopeningChangesNothingAndLeaksNothing)
         editor->timerCallback();
         EXPECT_EQ (editor->presetBox.getSelectedId(), 5);
         editor.reset();
-        pump();
+        morvane_test::dispatchPendingMessages();
     }
     const auto heapAfter = heapInUse();
 
