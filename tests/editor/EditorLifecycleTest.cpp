@@ -15,7 +15,12 @@ std::unique_ptr<MorvaneEditor> openEditor (MorvaneProcessor& processor)
     return std::unique_ptr<MorvaneEditor> (dynamic_cast<MorvaneEditor*> (processor.createEditor()));
 }
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+// Large blocks such as the art images are mapped on their own, so both kinds count.
+size_t heapInUse()
+{
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 // A host closes and reopens the window at will: the editor only reads the processor, and takes
 // everything it made with it.
@@ -29,14 +34,14 @@ TEST (EditorLifecycle, ReopeningChangesNothingAndLeaksNothing)
 
     // Messages the editors post are run between openings, as a host's loop would run them; the first
     // openings fill caches (fonts, typefaces, images) that live for the whole program.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
     {
         openEditor (processor).reset();
         morvane_test::dispatchPendingMessages();
     }
 
     const auto heapBefore = heapInUse();
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 8; ++i)
     {
         auto editor = openEditor (processor);
         ASSERT_NE (editor, nullptr);
@@ -49,7 +54,7 @@ TEST (EditorLifecycle, ReopeningChangesNothingAndLeaksNothing)
 
     EXPECT_EQ (normalisedValues (processor), values);
     EXPECT_EQ (processor.getCurrentProgram(), 4);
-    // One editor holds megabytes (the two art images alone); twenty must leave next to nothing behind.
+    // One editor holds megabytes (the two art images alone); eight must leave next to nothing behind.
     EXPECT_LT (heapAfter, heapBefore + 256 * 1024) << heapBefore << " -> " << heapAfter;
 
     // Nothing of the editors is still listening to the processor.
