@@ -88,7 +88,8 @@ TEST (EditorTimer, PresetBoxFollowsProgramChangesMadeElsewhere)
 // While SAVE PRESET is open the box is left alone; the tick after it closes catches up.
 TEST (EditorTimer, PresetBoxWaitsWhileADialogIsOpen)
 {
-    morvane_test::tolerateX11Errors();
+    if (!morvane_test::canOpenWindows())
+        GTEST_SKIP() << "no X display to open the dialog on";
     OpenEditor open;
     auto& editor = *open.editor;
     auto& processor = *open.processor;
