@@ -530,7 +530,9 @@ TEST_F (PresetDialogs, FailedWriteShowsTheFolder)
         const auto menuBefore = menuOutline (box());
 
         if (!c.existing)
+        {
             ASSERT_TRUE (c.obstruct (home));
+        }
         typeIntoSaveDialog (c.typed);
         click ("SAVE");
         if (c.existing)
