@@ -1,4 +1,5 @@
 #include "processor/MorvaneProcessor.h"
+#include "processor/XmlChecks.h"
 
 #include <cmath>
 
@@ -12,6 +13,20 @@ void replaceNaNValues (juce::ValueTree& state)
     for (auto child : state)
         if (child.hasProperty (valueId) && std::isnan (static_cast<double> (child.getProperty (valueId))))
             child.setProperty (valueId, 0, nullptr);
+}
+
+// The text of a blob as copyXmlToBinary writes it: the magic, a length, the text and a terminating zero.
+// Empty unless the data is long enough, has the magic and a length above 0; a length past the end of the data
+// takes the text up to the end.
+juce::String stateText (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (length <= 0)
+        return {};
+    return juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
 }
 } // namespace
 
@@ -27,7 +42,7 @@ void MorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = morvane::parseOutsideXml (stateText (data, sizeInBytes));
     if (xml == nullptr || !xml->hasTagName ("MORVANE"))
         return;
 

@@ -1,5 +1,6 @@
 #include "processor/FactoryPresets.h"
 #include "processor/MorvaneProcessor.h"
+#include "processor/XmlChecks.h"
 
 #include <cmath>
 
@@ -28,7 +29,7 @@ std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
 {
     if (!file.existsAsFile())
         return nullptr;
-    return juce::parseXML (file.loadFileAsString());
+    return morvane::parseOutsideXml (file.loadFileAsString());
 }
 } // namespace
 

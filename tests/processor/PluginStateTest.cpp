@@ -37,6 +37,19 @@ juce::MemoryBlock bytes (std::initializer_list<uint8_t> list)
     return block;
 }
 
+// The text with `depth` empty elements nested inside its root, before the root's closing tag.
+juce::String nested (const juce::String& text, int depth)
+{
+    juce::MemoryOutputStream out;
+    out << text.upToLastOccurrenceOf ("</", false, false);
+    for (int i = 0; i < depth; ++i)
+        out << "<x>";
+    for (int i = 0; i < depth; ++i)
+        out << "</x>";
+    out << text.fromLastOccurrenceOf ("</", true, false);
+    return out.toString();
+}
+
 std::unique_ptr<juce::XmlElement> rootOf (const juce::MemoryBlock& blob)
 {
     return juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
@@ -235,6 +248,32 @@ TEST_F (PluginState, NaNValueReadsAsZero)
         EXPECT_TRUE (std::isfinite (p->getValue())) << p->getParameterID();
 }
 
+// A state that leaves a parameter out (or its value) gives it its default, whatever the processor held
+// before, and saves it, so that the next restore gives the same again.
+TEST_F (PluginState, ParameterMissingFromTheStateTakesItsDefault)
+{
+    MorvaneProcessor source;
+    auto xml = rootOf (stateOf (source));
+    xml->removeChildElement (xml->getChildByAttribute ("id", "cutoff"), true);
+    xml->removeChildElement (xml->getChildByAttribute ("id", "gate1"), true);
+    xml->getChildByAttribute ("id", "attack")->removeAttribute ("value");
+    const auto blob = blobFromXml (*xml);
+
+    MorvaneProcessor processor;
+    scrambleParameters (processor, 21);
+    setState (processor, blob);
+    EXPECT_FLOAT_EQ (valueInUnits (processor, "cutoff"), 2500.0f);
+    EXPECT_FLOAT_EQ (valueInUnits (processor, "attack"), 1.2f);
+    EXPECT_EQ (valueInUnits (processor, "gate1") > 0.5f, morvane::defaultGatePattern[1]);
+    EXPECT_FLOAT_EQ (valueInUnits (processor, "droneLevel"), 0.8f);
+
+    const auto saved = stateOf (processor);
+    MorvaneProcessor restored;
+    setState (restored, saved);
+    EXPECT_EQ (normalisedValues (restored), normalisedValues (processor));
+    EXPECT_EQ (stateOf (restored), saved);
+}
+
 TEST_F (PluginState, BlobsThatAreNotOursChangeNothing)
 {
     MorvaneProcessor source;
@@ -249,6 +288,18 @@ TEST_F (PluginState, BlobsThatAreNotOursChangeNothing)
         return block;
     };
     const auto withText = [] (const juce::String& text) { return blobFromText (text); };
+    // The text as it stands, without JUCE's parser and writer between.
+    const auto rawBlob = [] (const juce::String& text)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
+        out << text;
+        out.writeByte (0);
+        out.flush();
+        return block;
+    };
     const auto truncated = [&good] (size_t size)
     {
         juce::MemoryBlock block (good.getData(), size);
@@ -276,6 +327,11 @@ TEST_F (PluginState, BlobsThatAreNotOursChangeNothing)
         {"not XML", bytes ({0x56, 0x43, 0x32, 0x21, 3, 0, 0, 0, 'a', 'b', 'c', 0}), false},
         {"another root tag", withText (goodText.replace ("MORVANE", "STATE")), false},
         {"a longer root tag", withText (goodText.replace ("MORVANE", "MORVANEX")), false},
+        {"elements nested far deeper than any state", rawBlob (nested (goodText, 100000)), false},
+        {"more elements than any state", rawBlob (nested (goodText, 1024)), false},
+        {"an attribute given twice",
+         rawBlob (goodText.replace ("<PARAM id=\"cutoff\"", "<PARAM value=\"40\" id=\"cutoff\"")), false},
+        {"nested elements within the limit", rawBlob (nested (goodText, 900)), true},
         {"root tag in lower case", withText (goodText.replace ("MORVANE", "morvane")), true},
         {"text length larger than the data", withLength (static_cast<uint32_t> (good.getSize() + 1000)), true},
         {"no terminator, length past the end", truncated (good.getSize() - 1), true},

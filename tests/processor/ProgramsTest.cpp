@@ -153,16 +153,20 @@ TEST_F (Programs, UnreadableUserPresetChangesNothing)
     writePreset ("Broken.wrellpreset", "<MORVANE><PARAM id=\"droneLevel\" value=\"0.1\"");
     writePreset ("Empty.wrellpreset", "");
     writePreset ("Prose.wrellpreset", "just some words");
+    writePreset ("Deep.wrellpreset", "<MORVANE><PARAM id=\"droneLevel\" value=\"0.1\"/>" +
+                                         juce::String::repeatedString ("<x>", 100000) +
+                                         juce::String::repeatedString ("</x>", 100000) + "</MORVANE>");
+    writePreset ("Twice.wrellpreset", "<MORVANE><PARAM id=\"droneLevel\" value=\"0.1\" value=\"0.2\"/></MORVANE>");
     writePreset ("Gone.wrellpreset", "<MORVANE><PARAM id=\"droneLevel\" value=\"0.1\"/></MORVANE>");
     MorvaneProcessor processor;
-    ASSERT_EQ (processor.getNumPrograms(), 27);
+    ASSERT_EQ (processor.getNumPrograms(), 29);
     ASSERT_TRUE (home.presetFolder().getChildFile ("Gone.wrellpreset").deleteFile());
 
     processor.setCurrentProgram (3);
     scrambleParameters (processor, 8);
     const auto before = normalisedValues (processor);
 
-    for (int index = 23; index < 27; ++index)
+    for (int index = 23; index < 29; ++index)
     {
         processor.setCurrentProgram (index);
         EXPECT_EQ (processor.getCurrentProgram(), 3) << processor.getProgramName (index);
