@@ -1,50 +1,330 @@
 #include "processor/XmlChecks.h"
 
+#include <cstring>
 #include <vector>
 
 namespace morvane
 {
 namespace
 {
-    // Every element starts with '<' followed by something other than '/', so this count can only be too high,
-    // never too low, whatever the text hides in comments or attribute values.
-    bool opensTooManyElements (const juce::String& text)
+    // Checks that a text is a well-formed XML document before JUCE's parser sees it, because that parser
+    // takes malformed text as it comes: some of it (an attribute name, an instruction and "=" in a malformed
+    // tag) keeps it looping for ever, an element may give an attribute twice, and end tags need not match.
+    // A document type may name an external definition (never read: the text is parsed on its own) but may
+    // not carry definitions of its own, whose entities JUCE expands without bound. The check itself uses no
+    // recursion and takes time in proportion to the text.
+    class WellFormedXml
     {
-        int starts = 0;
-        for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-            if (*p == '<' && p[1] != '/' && ++starts > maxXmlElements)
-                return true;
-        return false;
-    }
+    public:
+        explicit WellFormedXml (const juce::String& text) : p (text.getCharPointer()) {}
 
-    bool hasRepeatedAttribute (const juce::XmlElement& root)
-    {
-        std::vector<const juce::XmlElement*> pending{&root};
-        while (!pending.empty())
+        bool check()
         {
-            const auto* element = pending.back();
-            pending.pop_back();
-
-            const auto count = element->getNumAttributes();
-            for (int i = 1; i < count; ++i)
-                for (int j = 0; j < i; ++j)
-                    if (element->getAttributeName (i) == element->getAttributeName (j))
-                        return true;
-
-            for (const auto* child : element->getChildIterator())
-                pending.push_back (child);
+            skipMisc();
+            if (startsWith ("<!DOCTYPE"))
+            {
+                if (!documentType())
+                    return false;
+                skipMisc();
+            }
+            if (!failed && *p == '<' && isNameStart (p[1]) && element())
+            {
+                skipMisc();
+                return !failed && p.isEmpty();
+            }
+            return false;
         }
-        return false;
-    }
+
+    private:
+        juce::String::CharPointerType p;
+        bool failed = false;
+        int elements = 0;
+
+        static bool isSpace (juce::juce_wchar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+        static bool isNameStart (juce::juce_wchar c)
+        {
+            if (c < 128)
+                return juce::CharacterFunctions::isLetter (c) || c == '_' || c == ':';
+            return juce::CharacterFunctions::isLetter (c);
+        }
+
+        // The characters JUCE's parser takes as part of a name.
+        static bool isNameChar (juce::juce_wchar c)
+        {
+            return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+        }
+
+        bool startsWith (const char* ascii) const
+        {
+            auto q = p;
+            for (; *ascii != 0; ++ascii, ++q)
+                if (*q != static_cast<juce::juce_wchar> (*ascii))
+                    return false;
+            return true;
+        }
+
+        void advance (int count)
+        {
+            for (int i = 0; i < count && !p.isEmpty(); ++i)
+                ++p;
+        }
+
+        void skipSpace()
+        {
+            while (isSpace (*p))
+                ++p;
+        }
+
+        // Moves past the first occurrence of the terminator; false when there is none.
+        bool skipPast (const char* terminator)
+        {
+            while (!p.isEmpty())
+            {
+                if (startsWith (terminator))
+                {
+                    advance (static_cast<int> (std::strlen (terminator)));
+                    return true;
+                }
+                ++p;
+            }
+            return false;
+        }
+
+        bool name (juce::String* result = nullptr)
+        {
+            if (!isNameStart (*p))
+                return false;
+            const auto start = p;
+            while (isNameChar (*p))
+                ++p;
+            if (result != nullptr)
+                *result = juce::String (start, p);
+            return true;
+        }
+
+        // Spaces, comments and processing instructions (the declaration among them), where markup may stand.
+        void skipMisc()
+        {
+            for (;;)
+            {
+                skipSpace();
+                if (startsWith ("<!--"))
+                {
+                    advance (4);
+                    failed = failed || !skipPast ("-->");
+                }
+                else if (startsWith ("<?"))
+                {
+                    advance (2);
+                    failed = failed || !name() || !skipPast ("?>");
+                }
+                else
+                {
+                    return;
+                }
+                if (failed)
+                    return;
+            }
+        }
+
+        // "<!DOCTYPE", a name, then only spaces, names and quoted strings without markup, up to ">".
+        bool documentType()
+        {
+            advance (9);
+            if (!isSpace (*p))
+                return false;
+            skipSpace();
+            if (!name())
+                return false;
+            for (;;)
+            {
+                skipSpace();
+                const auto c = *p;
+                if (c == '>')
+                {
+                    ++p;
+                    return true;
+                }
+                if (c == '"' || c == '\'')
+                {
+                    for (++p; *p != c; ++p)
+                        if (p.isEmpty() || *p == '<' || *p == '>' || *p == '[' || *p == '&' || *p == '%')
+                            return false;
+                    ++p;
+                }
+                else if (!name())
+                {
+                    return false;
+                }
+            }
+        }
+
+        // "&name;", "&#123;" or "&#x7b;", a character from 1 to 0x10ffff.
+        bool reference()
+        {
+            ++p;
+            if (*p != '#')
+            {
+                if (!name() || *p != ';')
+                    return false;
+                ++p;
+                return true;
+            }
+
+            ++p;
+            const auto hex = *p == 'x';
+            if (hex)
+                ++p;
+            juce::int64 code = 0;
+            int digits = 0;
+            for (; *p != ';'; ++p)
+            {
+                const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue (*p)
+                                       : (*p >= '0' && *p <= '9' ? static_cast<int> (*p - '0') : -1);
+                if (digit < 0 || ++digits > 8)
+                    return false;
+                code = code * (hex ? 16 : 10) + digit;
+            }
+            ++p;
+            return digits > 0 && code > 0 && code <= 0x10ffff;
+        }
+
+        bool attributeValue()
+        {
+            const auto quote = *p;
+            if (quote != '"' && quote != '\'')
+                return false;
+            ++p;
+            while (*p != quote)
+            {
+                if (p.isEmpty() || *p == '<')
+                    return false;
+                if (*p == '&')
+                {
+                    if (!reference())
+                        return false;
+                }
+                else
+                {
+                    ++p;
+                }
+            }
+            ++p;
+            return true;
+        }
+
+        // At "<" and a name: the tag's attributes, each name once; true with open set when it is a start tag.
+        bool startTag (juce::String& tagName, bool& open)
+        {
+            if (++elements > maxXmlElements)
+                return false;
+            ++p;
+            name (&tagName);
+
+            juce::StringArray attributeNames;
+            for (;;)
+            {
+                const auto spaced = isSpace (*p);
+                skipSpace();
+                if (*p == '>' || startsWith ("/>"))
+                {
+                    open = *p == '>';
+                    advance (open ? 1 : 2);
+                    return true;
+                }
+
+                juce::String attribute;
+                if (!spaced || !name (&attribute) || attributeNames.contains (attribute))
+                    return false;
+                attributeNames.add (attribute);
+                skipSpace();
+                if (*p != '=')
+                    return false;
+                ++p;
+                skipSpace();
+                if (!attributeValue())
+                    return false;
+            }
+        }
+
+        // The root with everything inside it, its open elements kept in a list instead of on the stack.
+        bool element()
+        {
+            std::vector<juce::String> open;
+            juce::String tagName;
+            bool isOpen = false;
+            if (!startTag (tagName, isOpen))
+                return false;
+            if (!isOpen)
+                return true;
+            open.push_back (tagName);
+
+            while (!open.empty())
+            {
+                const auto c = *p;
+                if (p.isEmpty())
+                    return false;
+                if (c == '&')
+                {
+                    if (!reference())
+                        return false;
+                }
+                else if (c != '<')
+                {
+                    ++p;
+                }
+                else if (p[1] == '/')
+                {
+                    advance (2);
+                    juce::String endName;
+                    if (!name (&endName) || endName != open.back())
+                        return false;
+                    skipSpace();
+                    if (*p != '>')
+                        return false;
+                    ++p;
+                    open.pop_back();
+                }
+                else if (startsWith ("<!--"))
+                {
+                    advance (4);
+                    if (!skipPast ("-->"))
+                        return false;
+                }
+                else if (startsWith ("<![CDATA["))
+                {
+                    advance (9);
+                    if (!skipPast ("]]>"))
+                        return false;
+                }
+                else if (startsWith ("<?"))
+                {
+                    advance (2);
+                    if (!name() || !skipPast ("?>"))
+                        return false;
+                }
+                else if (isNameStart (p[1]))
+                {
+                    if (!startTag (tagName, isOpen))
+                        return false;
+                    if (isOpen)
+                        open.push_back (tagName);
+                }
+                else
+                {
+                    return false;
+                }
+            }
+            return true;
+        }
+    };
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text)
 {
-    if (opensTooManyElements (text))
+    if (!WellFormedXml (text).check())
         return nullptr;
-    auto xml = juce::parseXML (text);
-    if (xml != nullptr && hasRepeatedAttribute (*xml))
-        return nullptr;
-    return xml;
+    return juce::parseXML (text);
 }
 } // namespace morvane

@@ -6,14 +6,13 @@
 
 namespace morvane
 {
-// The most elements a state or preset text may open. Ours hold one per parameter and the root; JUCE parses,
-// copies and frees element trees recursively, so a text nesting some ten thousand elements would overflow a
-// host thread's stack.
+// The most elements a state or preset text may hold. Ours hold one per parameter and the root; JUCE parses,
+// copies and frees element trees recursively, so a text nesting some thirty thousand elements would overflow
+// the stack of the thread restoring it.
 constexpr int maxXmlElements = 1024;
 
-// JUCE's parseXML for text from outside: null for text JUCE cannot parse, for text opening more elements
-// than the limit, and for an element giving an attribute twice, which XML does not allow (JUCE keeps both;
-// a value tree made from it reads the first and writes the last, so it would restore one value and save
-// another).
+// juce::parseXML for text that comes from outside (a host's state, a preset file): null unless the text is
+// a well-formed XML document of at most maxXmlElements elements, whose document type, if any, defines
+// nothing of its own. JUCE's parser alone accepts malformed text, and loops for ever on some of it.
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text);
 } // namespace morvane

@@ -329,6 +329,7 @@ TEST_F (PluginState, BlobsThatAreNotOursChangeNothing)
         {"a longer root tag", withText (goodText.replace ("MORVANE", "MORVANEX")), false},
         {"elements nested far deeper than any state", rawBlob (nested (goodText, 100000)), false},
         {"more elements than any state", rawBlob (nested (goodText, 1024)), false},
+        {"a tag JUCE's parser never finishes", rawBlob ("<?xml version=\"1.0\"?> <MORVANE><P=\"\" v<?\?>="), false},
         {"an attribute given twice",
          rawBlob (goodText.replace ("<PARAM id=\"cutoff\"", "<PARAM value=\"40\" id=\"cutoff\"")), false},
         {"nested elements within the limit", rawBlob (nested (goodText, 900)), true},
