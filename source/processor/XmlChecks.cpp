@@ -7,6 +7,64 @@ namespace morvane
 {
 namespace
 {
+    // Strict UTF-8: no overlong forms, no surrogates, nothing past 0x10ffff. JUCE keeps invalid bytes in a
+    // string as they came and reads them differently once they have been written out again.
+    bool isStrictUtf8 (const juce::String& text)
+    {
+        const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+        const auto size = text.getNumBytesAsUTF8();
+        for (size_t i = 0; i < size;)
+        {
+            const auto lead = bytes[i];
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            // The lead byte gives the number of continuation bytes, its own bits and the least code that
+            // needs that many.
+            size_t extra = 0;
+            juce::uint32 code = 0;
+            juce::uint32 minimum = 0;
+            if ((lead & 0xe0) == 0xc0)
+            {
+                extra = 1;
+                code = lead & 0x1fu;
+                minimum = 0x80;
+            }
+            else if ((lead & 0xf0) == 0xe0)
+            {
+                extra = 2;
+                code = lead & 0x0fu;
+                minimum = 0x800;
+            }
+            else if ((lead & 0xf8) == 0xf0)
+            {
+                extra = 3;
+                code = lead & 0x07u;
+                minimum = 0x10000;
+            }
+            else
+            {
+                return false;
+            }
+
+            if (size - i <= extra)
+                return false;
+            for (size_t k = 1; k <= extra; ++k)
+            {
+                if ((bytes[i + k] & 0xc0) != 0x80)
+                    return false;
+                code = (code << 6) | (bytes[i + k] & 0x3fu);
+            }
+            if (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                return false;
+            i += extra + 1;
+        }
+        return true;
+    }
+
     // Checks that a text is a well-formed XML document before JUCE's parser sees it, because that parser
     // takes malformed text as it comes: some of it (an attribute name, an instruction and "=" in a malformed
     // tag) keeps it looping for ever, an element may give an attribute twice, and end tags need not match.
@@ -323,7 +381,7 @@ namespace
 
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text)
 {
-    if (!WellFormedXml (text).check())
+    if (!isStrictUtf8 (text) || !WellFormedXml (text).check())
         return nullptr;
     return juce::parseXML (text);
 }

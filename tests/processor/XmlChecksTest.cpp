@@ -46,6 +46,11 @@ TEST (OutsideXml, TakesWellFormedDocumentsOnly)
         {"an unfinished document type", "<!DOCTYPE a", false},
         {"1024 elements", "<r>" + repeated ("<x/>", 1023) + "</r>", true},
         {"1025 elements", "<r>" + repeated ("<x/>", 1024) + "</r>", false},
+        {"UTF-8 text", juce::String::fromUTF8 ("<a x=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x92\x80\">\xd0\x96</a>"), true},
+        {"an overlong UTF-8 form", juce::String::fromUTF8 ("<P\xc1\xad/>"), false},
+        {"a UTF-8 surrogate", juce::String::fromUTF8 ("<a>\xed\xa0\x80</a>"), false},
+        {"a cut UTF-8 sequence", juce::String::fromUTF8 ("<a>\xe2\x82</a>"), false},
+        {"a stray continuation byte", juce::String::fromUTF8 ("<a>\x80</a>"), false},
         {"deep nesting", repeated ("<x>", 100000) + repeated ("</x>", 100000), false},
     };
 
