@@ -66,11 +66,13 @@ namespace
     }
 
     // Checks that a text is a well-formed XML document before JUCE's parser sees it, because that parser
-    // takes malformed text as it comes: some of it (an attribute name, an instruction and "=" in a malformed
-    // tag) keeps it looping for ever, an element may give an attribute twice, and end tags need not match.
-    // A document type may name an external definition (never read: the text is parsed on its own) but may
-    // not carry definitions of its own, whose entities JUCE expands without bound. The check itself uses no
-    // recursion and takes time in proportion to the text.
+    // takes malformed text as it comes (an element may give an attribute twice, end tags need not match) and
+    // loops for ever on some of it: an attribute name, an instruction and "=" in a malformed tag, and also a
+    // processing instruction followed by text inside an element, which is well-formed. So processing
+    // instructions may stand before and after the root only. A document type may name an external
+    // definition (never read: the text is parsed on its own) but may not carry definitions of its own, whose
+    // entities JUCE expands without bound. The check itself uses no recursion and takes time in proportion to
+    // the text.
     class WellFormedXml
     {
     public:
@@ -354,12 +356,6 @@ namespace
                 {
                     advance (9);
                     if (!skipPast ("]]>"))
-                        return false;
-                }
-                else if (startsWith ("<?"))
-                {
-                    advance (2);
-                    if (!name() || !skipPast ("?>"))
                         return false;
                 }
                 else if (isNameStart (p[1]))
