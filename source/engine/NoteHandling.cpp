@@ -1,8 +1,6 @@
-#include "engine/NoteSeed.h"
 #include "engine/SynthEngine.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace morvane
 {
@@ -82,37 +80,7 @@ void SynthEngine::triggerSting (int note, float velocity) noexcept
     stingCounter = static_cast<int32_t> (count + 1u);
     StingSlot& slot = stings[count % 4u];
 
-    slot.active = true;
-    slot.elapsed = 0.0f;
-    slot.velocity = velocity;
-    slot.type = std::clamp (params.stingType, int32_t{0}, int32_t{3});
-
-    // The slot plays the same sound for the same note and type, whichever slot it is.
-    const auto typeSalt = static_cast<uint32_t> (slot.type + 100) * 0x9E3779B9u;
-    slot.rng.seed (noteSeed (note, typeSalt ^ 0x5BD1E995u));
-
-    slot.frequency = 440.0f * std::pow (2.0f, static_cast<float> (note - 24 - 69) / 12.0f);
-    slot.phase = 0.0f;
-
-    for (auto& p : slot.oscPhase)
-        p = slot.rng.nextFloat();
-    for (auto& p : slot.partialPhase)
-        p = slot.rng.nextFloat();
-    for (int i = 0; i < StingSlot::numPartials; ++i)
-    {
-        const float a = slot.rng.nextFloat();
-        const float b = slot.rng.nextFloat();
-        const float c = slot.rng.nextFloat();
-        const float d = slot.rng.nextFloat();
-        slot.partialRatio[i] = 1.0f + static_cast<float> (i) * (1.3f * a + 0.9f) + 0.4f * b;
-        slot.partialDecay[i] = (i < 4 ? 2.8f : 1.2f) * c + 0.25f;
-        slot.partialPan[i] = d;
-    }
-
-    for (auto& filter : slot.filters)
-        filter.resetState();
-    SvfCoefficients (slot.filters[0], 300.0f, 0.7f, slot.sampleRate);
-    SvfCoefficients (slot.filters[2], 90.0f, 0.8f, slot.sampleRate);
+    slot.start (note, velocity, params.stingType);
 }
 
 void SynthEngine::noteOff (int note) noexcept

@@ -1,6 +1,7 @@
 #include "engine/StingSlot.h"
 
 #include "engine/EngineMath.h"
+#include "engine/NoteSeed.h"
 #include "engine/PolyBlep.h"
 
 #include <algorithm>
@@ -13,6 +14,41 @@ namespace
     // Each stab of "Shriek Stabs" starts this many seconds after the previous one.
     constexpr float stabSpacing = 0.14f;
 } // namespace
+
+void StingSlot::start (int note, float noteVelocity, int32_t stingType) noexcept
+{
+    active = true;
+    elapsed = 0.0f;
+    velocity = noteVelocity;
+    type = std::clamp (stingType, int32_t{0}, int32_t{3});
+
+    // The slot plays the same sound for the same note and type, whichever slot it is.
+    const auto typeSalt = static_cast<uint32_t> (type + 100) * 0x9E3779B9u;
+    rng.seed (noteSeed (note, typeSalt ^ 0x5BD1E995u));
+
+    frequency = 440.0f * std::pow (2.0f, static_cast<float> (note - 24 - 69) / 12.0f);
+    phase = 0.0f;
+
+    for (auto& p : oscPhase)
+        p = rng.nextFloat();
+    for (auto& p : partialPhase)
+        p = rng.nextFloat();
+    for (int i = 0; i < StingSlot::numPartials; ++i)
+    {
+        const float a = rng.nextFloat();
+        const float b = rng.nextFloat();
+        const float c = rng.nextFloat();
+        const float d = rng.nextFloat();
+        partialRatio[i] = 1.0f + static_cast<float> (i) * (1.3f * a + 0.9f) + 0.4f * b;
+        partialDecay[i] = (i < 4 ? 2.8f : 1.2f) * c + 0.25f;
+        partialPan[i] = d;
+    }
+
+    for (auto& filter : filters)
+        filter.resetState();
+    SvfCoefficients (filters[0], 300.0f, 0.7f, sampleRate);
+    SvfCoefficients (filters[2], 90.0f, 0.8f, sampleRate);
+}
 
 void StingSlot::render (float* left, float* right, int numSamples, float level) noexcept
 {

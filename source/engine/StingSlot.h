@@ -42,6 +42,9 @@ struct StingSlot
 
     // Adds the sting to left and right; ends the sting on the first sample past 4.5 s and
     // leaves the rest of the range untouched.
+    // Restarts the slot for a note: its sound depends only on note, type and velocity.
+    void start (int note, float noteVelocity, int32_t stingType) noexcept;
+
     void render (float* left, float* right, int numSamples, float level) noexcept;
 
     void renderSlam (float t, float& outL, float& outR) noexcept;

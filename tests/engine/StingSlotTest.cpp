@@ -11,38 +11,7 @@ namespace morvane
 {
 namespace
 {
-    // Fills a slot the way the engine's note-on trigger does: seeded from note and type, then
-    // 65 draws for the oscillator phases and the partial bank.
-    void fillSlot (StingSlot& slot, int note, float velocity, int type)
-    {
-        slot.active = true;
-        slot.elapsed = 0.0f;
-        slot.velocity = velocity;
-        slot.type = std::clamp (type, 0, 3);
-        const uint32_t seed = (static_cast<uint32_t> (note + 1) * 0x9E3779B1u) ^
-                              (static_cast<uint32_t> (slot.type + 100) * 0x9E3779B9u) ^ 0x5BD1E995u;
-        slot.rng.seed (seed);
-        slot.frequency = 440.0f * std::pow (2.0f, static_cast<float> (note - 24 - 69) / 12.0f);
-        slot.phase = 0.0f;
-        for (auto& p : slot.oscPhase)
-            p = slot.rng.nextFloat();
-        for (auto& p : slot.partialPhase)
-            p = slot.rng.nextFloat();
-        for (int i = 0; i < StingSlot::numPartials; ++i)
-        {
-            const float a = slot.rng.nextFloat();
-            const float b = slot.rng.nextFloat();
-            const float c = slot.rng.nextFloat();
-            const float d = slot.rng.nextFloat();
-            slot.partialRatio[i] = 1.0f + static_cast<float> (i) * (1.3f * a + 0.9f) + 0.4f * b;
-            slot.partialDecay[i] = (i < 4 ? 2.8f : 1.2f) * c + 0.25f;
-            slot.partialPan[i] = d;
-        }
-        for (auto& f : slot.filters)
-            f.resetState();
-        SvfCoefficients (slot.filters[0], 300.0f, 0.7f, slot.sampleRate);
-        SvfCoefficients (slot.filters[2], 90.0f, 0.8f, slot.sampleRate);
-    }
+    void fillSlot (StingSlot& slot, int note, float velocity, int type) { slot.start (note, velocity, type); }
 
     struct Stereo
     {
