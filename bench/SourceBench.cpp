@@ -4,35 +4,21 @@
 // at its heaviest character setting (all organ stops, every string player, the fastest rattle...).
 // Denormals are off, as in the audio callback. "rt_fraction" is the share of one core in real time.
 
-#include "engine/ParameterSnapshot.h"
+#include "VoiceRendering.h"
 #include "engine/SynthEngine.h"
-#include "engine/Voice.h"
-
-#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
-
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
 
 namespace
 {
 using morvane::ParameterSnapshot;
 
-constexpr float sampleRate = 48000.0f;
-constexpr int blockSize = 512;
-constexpr double secondsPerIteration = 5.0;
-
-struct NoDenormals
-{
-#if defined(__SSE__) || defined(__x86_64__)
-    unsigned int saved = _mm_getcsr();
-    NoDenormals() { _mm_setcsr (saved | 0x8040u); }
-    ~NoDenormals() { _mm_setcsr (saved); }
-#endif
-};
+using benchsupport::blockSize;
+using benchsupport::NoDenormals;
+using benchsupport::renderVoices;
+using benchsupport::sampleRate;
+using benchsupport::secondsPerIteration;
 
 const struct
 {
@@ -87,41 +73,6 @@ ParameterSnapshot allElevenAtFull()
     p.ghostBreak = 1.0f;
     p.wrell = 1.0f;
     return p;
-}
-
-void renderVoices (benchmark::State& state, const ParameterSnapshot& params, int numVoices)
-{
-    NoDenormals noDenormals;
-    const float w = params.wrell;
-    std::vector<std::unique_ptr<morvane::Voice>> voices;
-    for (int i = 0; i < numVoices; ++i)
-    {
-        voices.push_back (std::make_unique<morvane::Voice>());
-        voices.back()->prepare (sampleRate, i);
-        voices.back()->startNote (36 + 5 * i, 0.8f, params);
-    }
-    std::vector<float> left (blockSize), right (blockSize);
-    const auto blocksPerIteration = static_cast<int> (secondsPerIteration * sampleRate / blockSize);
-
-    for (auto _ : state)
-    {
-        for (int b = 0; b < blocksPerIteration; ++b)
-        {
-            std::fill (left.begin(), left.end(), 0.0f);
-            std::fill (right.begin(), right.end(), 0.0f);
-            for (auto& voice : voices)
-                morvane::renderVoice (*voice, left.data(), right.data(), blockSize, params, 45.0f * w + 3.0f,
-                                      1.6f * w + 0.12f, 1.0f - 0.45f * w, 0.25f * w, 0.3f * w);
-            benchmark::DoNotOptimize (left.data());
-            benchmark::DoNotOptimize (right.data());
-            benchmark::ClobberMemory();
-        }
-    }
-
-    const double audioSeconds = static_cast<double> (blocksPerIteration) * blockSize / sampleRate;
-    state.counters["rt_fraction"] = benchmark::Counter (audioSeconds * static_cast<double> (state.iterations()),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["voices"] = numVoices;
 }
 
 void renderOneSource (benchmark::State& state)

@@ -1,0 +1,69 @@
+#pragma once
+
+// What the voice benchmarks share: the host-like rate and block size, denormals off as in the
+// audio callback, and the loop that renders a set of voices and reports "rt_fraction" (CPU time
+// over audio time rendered: the share of one core in real time).
+
+#include "engine/ParameterSnapshot.h"
+#include "engine/Voice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+namespace benchsupport
+{
+constexpr float sampleRate = 48000.0f;
+constexpr int blockSize = 512;
+constexpr double secondsPerIteration = 5.0;
+
+struct NoDenormals
+{
+#if defined(__SSE__) || defined(__x86_64__)
+    unsigned int saved = _mm_getcsr();
+    NoDenormals() { _mm_setcsr (saved | 0x8040u); }
+    ~NoDenormals() { _mm_setcsr (saved); }
+#endif
+};
+
+inline void renderVoices (benchmark::State& state, const morvane::ParameterSnapshot& params, int numVoices)
+{
+    NoDenormals noDenormals;
+    const float w = params.wrell;
+    std::vector<std::unique_ptr<morvane::Voice>> voices;
+    for (int i = 0; i < numVoices; ++i)
+    {
+        voices.push_back (std::make_unique<morvane::Voice>());
+        voices.back()->prepare (sampleRate, i);
+        voices.back()->startNote (36 + 5 * i, 0.8f, params);
+    }
+    std::vector<float> left (blockSize), right (blockSize);
+    const auto blocksPerIteration = static_cast<int> (secondsPerIteration * sampleRate / blockSize);
+
+    for (auto _ : state)
+    {
+        for (int b = 0; b < blocksPerIteration; ++b)
+        {
+            std::fill (left.begin(), left.end(), 0.0f);
+            std::fill (right.begin(), right.end(), 0.0f);
+            for (auto& voice : voices)
+                morvane::renderVoice (*voice, left.data(), right.data(), blockSize, params, 45.0f * w + 3.0f,
+                                      1.6f * w + 0.12f, 1.0f - 0.45f * w, 0.25f * w, 0.3f * w);
+            benchmark::DoNotOptimize (left.data());
+            benchmark::DoNotOptimize (right.data());
+            benchmark::ClobberMemory();
+        }
+    }
+
+    const double audioSeconds = static_cast<double> (blocksPerIteration) * blockSize / sampleRate;
+    state.counters["rt_fraction"] = benchmark::Counter (audioSeconds * static_cast<double> (state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["voices"] = numVoices;
+}
+} // namespace benchsupport
