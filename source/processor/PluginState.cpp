@@ -1,18 +1,27 @@
 #include "processor/MorvaneProcessor.h"
+#include "processor/NumberText.h"
 #include "processor/XmlChecks.h"
 
 #include <cmath>
 
 namespace
 {
-// JUCE reads "nan" as NaN, which no range clamps and which would reach the engine as a parameter value.
-// Such a value counts as no number, like any other text that is none.
-void replaceNaNValues (juce::ValueTree& state)
+// Every "value" is read once here, so that JUCE's own reader, which overflows on some outside text, never sees
+// one that it would misread, and a NaN (JUCE reads "nan"), which no range clamps, counts as no number: 0.
+void cleanValues (juce::ValueTree& state)
 {
     const juce::Identifier valueId ("value");
     for (auto child : state)
-        if (child.hasProperty (valueId) && std::isnan (static_cast<double> (child.getProperty (valueId))))
+    {
+        if (!child.hasProperty (valueId))
+            continue;
+        const auto text = child.getProperty (valueId).toString();
+        const auto bounded = morvane::withBoundedExponent (text);
+        if (std::isnan (bounded.getDoubleValue()))
             child.setProperty (valueId, 0, nullptr);
+        else if (bounded != text)
+            child.setProperty (valueId, bounded, nullptr);
+    }
 }
 
 // The text of a blob as copyXmlToBinary writes it: the magic, a length, the text and a terminating zero.
@@ -47,9 +56,9 @@ void MorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);
-    replaceNaNValues (state);
+    cleanValues (state);
 
-    currentProgram = static_cast<int> (state.getProperty ("program"));
+    currentProgram = morvane::readInteger (state.getProperty ("program").toString());
 
     const auto name = state.getProperty ("programName").toString();
     if (name.isNotEmpty())

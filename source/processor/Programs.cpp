@@ -1,8 +1,9 @@
 #include "processor/FactoryPresets.h"
 #include "processor/MorvaneProcessor.h"
+#include "processor/NumberText.h"
 #include "processor/XmlChecks.h"
 
-#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -15,12 +16,13 @@ void setInUnits (juce::RangedAudioParameter& parameter, float value)
     parameter.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));
 }
 
-// A preset's "value" text, or 0 when it is missing or no number. NaN counts as no number: clamping cannot
-// bring it into range, and a NaN choice index would point anywhere.
+// A preset's "value" text, or 0 when it is missing or no number (NaN included: clamping cannot bring it into
+// range, and a NaN choice index would point anywhere).
 float presetValue (const juce::ValueTree& entry)
 {
-    const auto value = static_cast<double> (entry.getProperty ("value"));
-    return std::isnan (value) ? 0.0f : static_cast<float> (value);
+    const auto value = morvane::readValue (entry.getProperty ("value").toString());
+    const auto largest = static_cast<double> (std::numeric_limits<float>::max());
+    return static_cast<float> (juce::jlimit (-largest, largest, value));
 }
 
 // Parsed from its text, so that the parser has no file to resolve a document type against: a preset from
