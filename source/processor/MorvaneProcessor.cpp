@@ -13,6 +13,7 @@ MorvaneProcessor::MorvaneProcessor() :
 
     scanUserPresets();
     setCurrentProgram (0);
+    programsAtCreation = getNumPrograms();
 }
 
 MorvaneProcessor::~MorvaneProcessor() = default;

@@ -62,6 +62,12 @@ public:
     juce::CriticalSection userPresetLock;
 
 private:
+    // The host's program parameter is sized once, from the programs there are when it is created:
+    // telling it of a program beyond that count makes JUCE's VST3 client load its last program over
+    // the current sound.
+    int programsAtCreation = 0;
+    void tellHostProgramChanged();
+
     // Render space for the channels a mono (or empty) output lacks; processBlock lives in AudioCallback.cpp.
     std::vector<float> foldBuffer;
 

@@ -109,7 +109,7 @@ bool MorvaneProcessor::saveUserPreset (const juce::String& name)
 
     scanUserPresets();
     selectProgramByName (file.getFileNameWithoutExtension());
-    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+    tellHostProgramChanged();
     return true;
 }
 
@@ -129,6 +129,12 @@ bool MorvaneProcessor::deleteUserPreset (int programNumber)
     scanUserPresets();
     if (currentProgram >= getNumPrograms())
         currentProgram = 0;
-    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+    tellHostProgramChanged();
     return deleted;
+}
+
+void MorvaneProcessor::tellHostProgramChanged()
+{
+    if (currentProgram >= 0 && currentProgram < programsAtCreation)
+        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 }

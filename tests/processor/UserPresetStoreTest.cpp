@@ -173,18 +173,26 @@ TEST_F (UserPresets, SaveFailsWhenTheFolderCannotBeMade)
     processor.removeListener (&recorder);
 }
 
-TEST_F (UserPresets, SaveTellsTheHostOnlyThatTheProgramChanged)
+TEST_F (UserPresets, SaveTellsTheHostOnlyThatTheProgramChangedWhenItsProgramListShowsIt)
 {
+    write (preset ("Night.wrellpreset"), "<MORVANE presetName=\"Night\"/>");
     MorvaneProcessor processor;
     ChangeRecorder recorder;
     processor.addListener (&recorder);
 
+    // Program 23 was there when the host sized its program list.
     ASSERT_TRUE (processor.saveUserPreset ("Night"));
+    EXPECT_EQ (processor.getCurrentProgram(), 23);
     EXPECT_EQ (recorder.calls, 1);
     EXPECT_TRUE (recorder.last.programChanged);
     EXPECT_FALSE (recorder.last.parameterInfoChanged);
     EXPECT_FALSE (recorder.last.latencyChanged);
     EXPECT_FALSE (recorder.last.nonParameterStateChanged);
+
+    // Program 24 is past that list: a host told of it would load its last program over the sound.
+    ASSERT_TRUE (processor.saveUserPreset ("Nocturne"));
+    EXPECT_EQ (processor.getCurrentProgram(), 24);
+    EXPECT_EQ (recorder.calls, 1);
     processor.removeListener (&recorder);
 }
 
