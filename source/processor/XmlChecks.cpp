@@ -7,12 +7,14 @@ namespace morvane
 {
 namespace
 {
-    // Strict UTF-8: no overlong forms, no surrogates, nothing past 0x10ffff. JUCE keeps invalid bytes in a
-    // string as they came and reads them differently once they have been written out again.
+    // Strict UTF-8: no overlong forms, no surrogates, nothing past 0x10ffff, no sequence cut short. JUCE keeps
+    // invalid bytes in a string as they came and reads them differently once they have been written out again.
+    // The bytes are counted as they stand: JUCE's own count stops at a malformed sequence, and what follows it
+    // would go unchecked.
     bool isStrictUtf8 (const juce::String& text)
     {
         const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
-        const auto size = text.getNumBytesAsUTF8();
+        const auto size = std::strlen (text.toRawUTF8());
         for (size_t i = 0; i < size;)
         {
             const auto lead = bytes[i];
@@ -65,6 +67,62 @@ namespace
         return true;
     }
 
+    // The text's characters, one at a time, read from its bytes without ever stepping past the terminating
+    // zero, whatever the bytes hold (JUCE's own pointer steps over a lead byte's continuations unchecked).
+    class Cursor
+    {
+    public:
+        explicit Cursor (const char* text) : at (reinterpret_cast<const juce::uint8*> (text)) {}
+
+        juce::juce_wchar operator*() const
+        {
+            const auto length = sequenceLength();
+            if (length == 1)
+                return at[0];
+            auto code = static_cast<juce::juce_wchar> (at[0] & (0x7f >> length));
+            for (size_t k = 1; k < length; ++k)
+                code = (code << 6) | (at[k] & 0x3f);
+            return code;
+        }
+
+        juce::juce_wchar operator[] (int ahead) const
+        {
+            auto c = *this;
+            for (int i = 0; i < ahead; ++i)
+                ++c;
+            return *c;
+        }
+
+        Cursor& operator++()
+        {
+            at += isEmpty() ? 0 : sequenceLength();
+            return *this;
+        }
+
+        bool isEmpty() const { return *at == 0; }
+
+        // The text from start up to end.
+        static juce::String between (Cursor start, Cursor end)
+        {
+            return juce::String::fromUTF8 (reinterpret_cast<const char*> (start.at),
+                                           static_cast<int> (end.at - start.at));
+        }
+
+    private:
+        const juce::uint8* at;
+
+        // The lead byte and the continuation bytes that follow it, as many as it calls for.
+        size_t sequenceLength() const
+        {
+            const auto lead = at[0];
+            const size_t wanted = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+            size_t length = 1;
+            while (length < wanted && (at[length] & 0xc0) == 0x80)
+                ++length;
+            return length;
+        }
+    };
+
     // Checks that a text is a well-formed XML document before JUCE's parser sees it, because that parser
     // takes malformed text as it comes (an element may give an attribute twice, end tags need not match) and
     // loops for ever on some of it: an attribute name, an instruction and "=" in a malformed tag, and also a
@@ -76,7 +134,7 @@ namespace
     class WellFormedXml
     {
     public:
-        explicit WellFormedXml (const juce::String& text) : p (text.getCharPointer()) {}
+        explicit WellFormedXml (const juce::String& text) : p (text.toRawUTF8()) {}
 
         bool check()
         {
@@ -96,7 +154,7 @@ namespace
         }
 
     private:
-        juce::String::CharPointerType p;
+        Cursor p;
         bool failed = false;
         int elements = 0;
 
@@ -159,7 +217,7 @@ namespace
             while (isNameChar (*p))
                 ++p;
             if (result != nullptr)
-                *result = juce::String (start, p);
+                *result = Cursor::between (start, p);
             return true;
         }
 

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <vector>
 
 using namespace morvane_test;
 
@@ -367,4 +368,35 @@ TEST_F (PluginState, BlobsThatAreNotOursChangeNothing)
     processor.setStateInformation (nullptr, 0);
     processor.setStateInformation (good.getData(), -1);
     EXPECT_EQ (stateOf (processor), stateBefore);
+}
+
+// A text that ends in a lead byte, at the very end of the data or before its terminator, is refused like any
+// malformed state. The first case is a state whose cut sequence once made the reader run past the data; only
+// the sanitizer build sees that read.
+TEST_F (PluginState, TextEndingInACutSequenceChangesNothing)
+{
+    std::vector<juce::MemoryBlock> blobs{
+        bytes ({0x56, 0x43, 0x32, 0x21, 0x07, 0, 0, 0, '<', 'a', '>', 'x', 'y', 'z', 0xe0})};
+    for (const uint8_t lead : {0xc3, 0xe2, 0xf0})
+    {
+        for (const bool terminated : {false, true})
+        {
+            auto blob = bytes ({0x56, 0x43, 0x32, 0x21, 0x0a, 0, 0, 0, '<', 'M', 'O', 'R', 'V', 'A', 'N', 'E', '>'});
+            blob.append (&lead, 1);
+            if (terminated)
+                blob.append ("", 1);
+            blobs.push_back (blob);
+        }
+    }
+
+    for (const auto& blob : blobs)
+    {
+        SCOPED_TRACE (juce::String::toHexString (blob.getData(), static_cast<int> (blob.getSize())));
+        MorvaneProcessor processor;
+        processor.setCurrentProgram (7);
+        const auto before = stateOf (processor);
+        setState (processor, blob);
+        EXPECT_EQ (processor.getCurrentProgram(), 7);
+        EXPECT_EQ (stateOf (processor), before);
+    }
 }

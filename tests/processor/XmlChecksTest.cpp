@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 juce::String repeated (const char* text, int times) { return juce::String::repeatedString (text, times); }
@@ -71,4 +73,22 @@ TEST (OutsideXml, EntityExpansionIsRefusedAtOnce)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     EXPECT_EQ (morvane::parseOutsideXml (text), nullptr);
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+}
+
+// A sequence cut short, by the end of the text or by the markup after it, is refused. Counted by JUCE's
+// decoder, such a sequence ended the text early: the check never saw what followed, and the scanner stepped
+// over the terminator (the sanitizer build sees that read).
+TEST (OutsideXml, CutSequencesAreRefused)
+{
+    for (const auto* lead : {"\xc3", "\xe2", "\xe2\x82", "\xf0", "\xf0\x9f", "\xf0\x9f\x92"})
+    {
+        for (const auto* shape : {"<a/>%", "<a>%", "<a>xyz%", "<a>%</a></a>", "<a x=\"%\"/>\"/>", "<a/><!--%-->"})
+        {
+            std::string bytes (shape);
+            bytes.replace (bytes.find ('%'), 1, lead);
+            SCOPED_TRACE (bytes);
+            const auto text = juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
+            EXPECT_EQ (morvane::parseOutsideXml (text), nullptr);
+        }
+    }
 }
