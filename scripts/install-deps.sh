@@ -3,7 +3,7 @@
 set -eu
 
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config patch
     juce-modules-source libjack-jackd2-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev

@@ -3,6 +3,7 @@
 
 #include "Check.h"
 #include "ExpectedParameters.h"
+#include "HostMisuse.h"
 #include "StateAndPrograms.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -265,6 +266,8 @@ int main (int argc, char** argv)
         }
     }
     checkStateRoundTrip (formats, description, home, check);
+    checkCorruptedHostState (formats, description, check);
+    checkBlocksPastThePreparedMaximum (formats, description, check);
 
     if (check.failures == 0)
         std::cout << "host check passed" << std::endl;
