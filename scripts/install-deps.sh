@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth x11-utils xdotool
+    fonts-bebas-neue
 )
 
 missing=()

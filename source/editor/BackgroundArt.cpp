@@ -101,9 +101,11 @@ void MorvaneEditor::renderBackground()
 
         drawPanelFrame (g, artRandom, bounds, macros);
 
-        const auto caption = distressedText (section.title, section.bounds.getWidth() - 40, 18, impactFont (15.0f),
+        const int captionWidth = section.bounds.getWidth() - 40;
+        const auto caption = distressedText (section.title, captionWidth, 18,
+                                             captionFont (section.title, static_cast<float> (captionWidth)),
                                              macros ? palette::hot : palette::bone, juce::Justification::centredLeft,
-                                             2.0f, 0.2f, 10 + static_cast<int> (i), 0.1f);
+                                             2.0f, 0.2f, 10 + static_cast<int> (i), captionKerning);
         drawStretched (g, caption, bounds.getX() + 14.0f, bounds.getY() + 3.0f, bounds.getWidth() - 40.0f, 18.0f);
     }
 

@@ -1,5 +1,7 @@
 #include "editor/MorvaneEditor.h"
 
+#include "editor/Fonts.h"
+
 #include <algorithm>
 
 namespace
@@ -59,8 +61,14 @@ juce::Rectangle<int> panelInner (juce::Rectangle<int> rect) { return rect.reduce
 
 void placeKnob (MorvaneEditor::Knob& knob, juce::Rectangle<int> column, int labelHeight)
 {
-    knob.label.setBounds (column.removeFromTop (labelHeight));
+    auto& label = knob.label;
+    label.setBounds (column.removeFromTop (labelHeight));
     knob.slider.setBounds (column);
+
+    // Shrunk to the label's text area, so no caption is ever squeezed or cut.
+    const auto textArea = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+    label.setFont (
+        morvane::fittedKnobLabelFont (knob.isMacro, label.getText(), static_cast<float> (textArea.getWidth())));
 }
 
 void layoutSection (MorvaneEditor::Section& section, juce::Rectangle<int> rect)

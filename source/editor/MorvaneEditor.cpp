@@ -164,10 +164,8 @@ MorvaneEditor::Knob* MorvaneEditor::addKnob (const juce::String& parameterId, co
 
     label.setText (caption.toUpperCase(), juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
-    if (isMacro)
-        label.setFont (morvane::withKerning (morvane::impactFont (19.0f), 0.08f));
-    else
-        label.setFont (morvane::withKerning (morvane::boldFont (11.0f), 0.06f));
+    // The layout shrinks it where the label is too narrow.
+    label.setFont (morvane::knobLabelFont (isMacro));
     label.setColour (juce::Label::textColourId, isMacro ? palette::bone : palette::labelText);
 
     addAndMakeVisible (slider);

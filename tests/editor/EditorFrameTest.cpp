@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "editor/Fonts.h"
 #include "processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,17 +77,27 @@ TEST (EditorFrame, KnobCaptionsFontsAndValueBoxes)
         EXPECT_EQ (label.getText(), label.getText().toUpperCase());
         EXPECT_EQ (label.getJustificationType(), juce::Justification::centred);
         EXPECT_TRUE (label.getName().isEmpty());
+        // The full size where the caption fits its label, smaller only where it would not.
         const auto font = label.getFont();
+        const float fullHeight = knob->isMacro ? 19.0f : 11.0f;
+        const float room =
+            static_cast<float> (label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth());
+        if (morvane::lineWidth (morvane::knobLabelFont (knob->isMacro), label.getText()) <= room)
+            EXPECT_FLOAT_EQ (font.getHeight(), fullHeight) << label.getText();
+        else
+            EXPECT_LT (font.getHeight(), fullHeight) << label.getText();
+
         if (knob->isMacro)
         {
-            EXPECT_FLOAT_EQ (font.getHeight(), 19.0f);
-            EXPECT_FALSE (font.isBold());
+            const auto impact = morvane::impactFont (19.0f);
+            EXPECT_EQ (font.getTypefaceName(), impact.getTypefaceName());
+            EXPECT_EQ (font.getTypefaceStyle(), impact.getTypefaceStyle());
             EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), 0.08f);
             EXPECT_EQ (label.findColour (juce::Label::textColourId), juce::Colour (0xffd6c7a6));
         }
         else
         {
-            EXPECT_FLOAT_EQ (font.getHeight(), 11.0f);
+            EXPECT_EQ (font.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
             EXPECT_TRUE (font.isBold());
             EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), 0.06f);
             EXPECT_EQ (label.findColour (juce::Label::textColourId), juce::Colour (0xffa8997c));

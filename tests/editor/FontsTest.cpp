@@ -6,11 +6,17 @@ using namespace morvane;
 
 TEST (Fonts, ShortcutsAskForTheirTypefaceHeightAndStyle)
 {
-    const auto impact = impactFont (15.0f);
+    const auto impact = impactFont (15.0f, true);
     EXPECT_EQ (impact.getTypefaceName(), "Impact");
     EXPECT_FLOAT_EQ (impact.getHeight(), 15.0f);
     EXPECT_FALSE (impact.isBold());
     EXPECT_FALSE (impact.isItalic());
+
+    // Without "Impact" on the system the compiled-in face stands in, at the same height.
+    const auto embedded = impactFont (15.0f, false);
+    EXPECT_EQ (embedded.getTypefacePtr(), embeddedCaptionFont (15.0f).getTypefacePtr());
+    EXPECT_FLOAT_EQ (embedded.getHeight(), 15.0f);
+    EXPECT_EQ (impactFont (15.0f).getTypefaceName(), impactFont (15.0f, systemHasImpact()).getTypefaceName());
 
     const auto bold = boldFont (10.5f);
     EXPECT_EQ (bold.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());

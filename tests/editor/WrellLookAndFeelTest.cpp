@@ -1,5 +1,6 @@
 #include "editor/WrellLookAndFeel.h"
 #include "editor/ArtNoise.h"
+#include "editor/Fonts.h"
 #include "editor/Palette.h"
 
 #include "editor/ImageTestSupport.h"
@@ -163,9 +164,11 @@ TEST_F (WrellLookAndFeelTest, ButtonCaptionIsKernedImpactCappedAt17)
     juce::TextButton button;
     for (auto [height, expected] : {std::pair{20, 12.4f}, {26, 16.12f}, {40, 17.0f}})
     {
+        // "Impact", or the face that stands in for it where the system has none.
         const auto font = lnf.getTextButtonFont (button, height);
-        EXPECT_EQ (font.getTypefaceName(), "Impact");
-        EXPECT_FALSE (font.isBold());
+        const auto impact = morvane::impactFont (17.0f);
+        EXPECT_EQ (font.getTypefaceName(), impact.getTypefaceName());
+        EXPECT_EQ (font.getTypefaceStyle(), impact.getTypefaceStyle());
         EXPECT_FLOAT_EQ (font.getHeight(), expected);
         EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), 0.08f);
     }
