@@ -40,7 +40,7 @@ void GhostPiano::startNote (int note, float frequency, float velocity, float gho
         if (partials.nextFloat() < 0.3f * amount)
             amp *= 0.08f; // a dead partial
         const float decaySeconds = baseDecay / (1.0f + 0.45f * (harmonic - 1.0f));
-        const float radius = std::exp (-6.9f / (decaySeconds * sampleRate));
+        const double radius = std::exp (-6.9 / (static_cast<double> (decaySeconds) * sampleRate));
 
         // Two modes per partial, spread apart so each pair beats.
         const float offsets[2] = {-0.5f * pairSpread, 0.5f * pairSpread};
@@ -48,12 +48,12 @@ void GhostPiano::startNote (int note, float frequency, float velocity, float gho
         for (int m = 0; m < 2; ++m)
         {
             const float cents = (2.0f * partials.nextFloat() - 1.0f) * amount * 3.0f + offsets[m];
-            const float omega = twoPi * fh * std::exp2 (cents / 1200.0f) / sampleRate;
+            const double omega = twoPiDouble * static_cast<double> (fh * std::exp2 (cents / 1200.0f)) / sampleRate;
             auto& mode = modes[modeCount];
-            mode.a = 2.0f * radius * std::cos (omega);
+            mode.a = 2.0 * radius * std::cos (omega);
             mode.b = radius * radius;
             mode.y1 = amp * std::sin (omega);
-            mode.y2 = 0.0f;
+            mode.y2 = 0.0;
             mode.pan = pans[m];
             ++modeCount;
         }
@@ -73,9 +73,10 @@ void GhostPiano::render (Xorshift32& voiceRng, float& left, float& right) noexce
     for (int32_t k = 0; k < modeCount; ++k)
     {
         auto& mode = modes[k];
-        const float y = mode.a * mode.y1 - mode.b * mode.y2;
+        const double next = mode.a * mode.y1 - mode.b * mode.y2;
         mode.y2 = mode.y1;
-        mode.y1 = y;
+        mode.y1 = next;
+        const auto y = static_cast<float> (next);
         gL += (1.0f - mode.pan) * y;
         gR += mode.pan * y;
     }

@@ -7,13 +7,15 @@
 
 namespace morvane
 {
-// One decaying partial as a two-pole resonator ringing from its start values.
+// One decaying partial as a two-pole resonator ringing from its start values. Double: at high
+// rates 1 - cos w and 1 - r of the low partials fall below single precision, and the rounded
+// poles sit on or outside the unit circle.
 struct GhostMode
 {
-    float a = 0.0f; // 2 r cos w
-    float b = 0.0f; // r^2
-    float y1 = 0.0f;
-    float y2 = 0.0f;
+    double a = 0.0; // 2 r cos w
+    double b = 0.0; // r^2
+    double y1 = 0.0;
+    double y2 = 0.0;
     float pan = 0.5f; // share sent right
 };
 

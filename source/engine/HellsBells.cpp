@@ -36,7 +36,7 @@ void HellsBells::startNote (int note, float noteFrequency, float velocity, float
 
         const float decayTime = lengthen * decayBase * bellDecays[i];
         const float beat = (3.5f * sn + 1.0f) * (1.1f * rng.nextFloat() + 0.25f);
-        const float decay = std::exp (-6.9f / (decayTime * sr)); // 60 dB down after decayTime
+        const double decay = std::exp (-6.9 / (static_cast<double> (decayTime) * sr)); // 60 dB down after decayTime
         const bool even = i % 2 == 0;
 
         auto& first = partials[2 * i];
@@ -84,7 +84,7 @@ void HellsBells::tune() noexcept
         for (auto* partial : {&partials[2 * i], &partials[2 * i + 1]})
         {
             const float fp = std::min (0.45f * sr, base + partial->offsetHz);
-            const float w = twoPi * fp / sr;
+            const double w = twoPiDouble * fp / sr;
             partial->c = std::cos (w);
             partial->s = std::sin (w);
         }
@@ -97,12 +97,13 @@ void HellsBells::render (float& left, float& right) noexcept
     float sumR = 0.0f;
     for (auto& p : partials)
     {
-        const float re = (p.re * p.c - p.im * p.s) * p.decay;
-        const float im = (p.re * p.s + p.im * p.c) * p.decay;
+        const double re = (p.re * p.c - p.im * p.s) * p.decay;
+        const double im = (p.re * p.s + p.im * p.c) * p.decay;
         p.re = re;
         p.im = im;
-        sumL += (1.0f - p.pan) * im;
-        sumR += p.pan * im;
+        const auto y = static_cast<float> (im);
+        sumL += (1.0f - p.pan) * y;
+        sumR += p.pan * y;
     }
 
     const float sr = sampleRate;

@@ -5,14 +5,15 @@
 
 namespace morvane
 {
-// A decaying rotating phasor; im is the output.
+// A decaying rotating phasor; im is the output. Double: the long low partials at high rates
+// decay by less than a single-precision step per sample, so they would ring on for ever.
 struct BellPartial
 {
-    float re = 0.0f;
-    float im = 0.0f;
-    float c = 1.0f; // cos of the phase step
-    float s = 0.0f; // sin of the phase step
-    float decay = 0.9999f;
+    double re = 0.0;
+    double im = 0.0;
+    double c = 1.0; // cos of the phase step
+    double s = 0.0; // sin of the phase step
+    double decay = 0.9999;
     float amp = 0.0f;
     float offsetHz = 0.0f; // so the two partials of a pair beat
     float pan = 0.5f;

@@ -25,8 +25,8 @@ void RustyChains::startNote (int note, float frequency, float velocity) noexcept
         {
             auto& link = links[5 * g + i];
             link.freq = std::min (k * chainGroupHz[g] * chainRatios[i] * (0.14f * rng.nextFloat() + 0.93f), 0.45f * sr);
-            link.y1 = 0.0f;
-            link.y2 = 0.0f;
+            link.y1 = 0.0;
+            link.y2 = 0.0;
         }
     }
 
@@ -55,10 +55,10 @@ void RustyChains::updateBlock (float chainRattle, float chainRust) noexcept
                 // Rust shortens the ring by up to 65 %.
                 const float ringTime =
                     (g == 2 ? 0.45f : 0.22f) / (1.0f + 0.5f * static_cast<float> (i)) * (1.0f - 0.65f * chainRust);
-                const float r = std::exp (-6.9f / (std::max (ringTime, 0.01f) * sr));
-                link.b1 = 2.0f * r * std::cos (twoPi * link.freq / sr);
+                const double r = std::exp (-6.9 / (static_cast<double> (std::max (ringTime, 0.01f)) * sr));
+                link.b1 = 2.0 * r * std::cos (twoPiDouble * link.freq / sr);
                 link.b2 = r * r;
-                link.gain = 6.0f * (1.0f - r);
+                link.gain = static_cast<float> (6.0 * (1.0 - r));
             }
         }
     }
@@ -142,10 +142,10 @@ void RustyChains::render (float chainRattle, float chainRust, float& left, float
         for (int i = 0; i < 5; ++i)
         {
             auto& link = links[5 * g + i];
-            const float y = link.b1 * link.y1 - link.b2 * link.y2 + link.gain * x;
+            const double y = link.b1 * link.y1 - link.b2 * link.y2 + static_cast<double> (link.gain * x);
             link.y2 = link.y1;
             link.y1 = y;
-            sum[g] += y;
+            sum[g] += static_cast<float> (y);
         }
     }
 

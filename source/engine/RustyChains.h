@@ -7,15 +7,16 @@
 
 namespace morvane
 {
-// A two-pole resonator: one ringing mode of a chain link.
+// A two-pole resonator: one ringing mode of a chain link. Double, so the low links of low notes
+// keep their pitch and their poles inside the unit circle at high rates.
 struct ChainResonator
 {
     float freq = 1000.0f; // Hz
-    float b1 = 0.0f;      // 2r cos w
-    float b2 = 0.0f;      // r^2
+    double b1 = 0.0;      // 2r cos w
+    double b2 = 0.0;      // r^2
     float gain = 0.0f;
-    float y1 = 0.0f;
-    float y2 = 0.0f;
+    double y1 = 0.0;
+    double y2 = 0.0;
 };
 
 // Base frequency of the three link groups, and the five link ratios of a group.

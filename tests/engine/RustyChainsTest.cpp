@@ -118,7 +118,7 @@ TEST (RustyChains, RetunesOnlyOnRealRustChangesAndAlwaysAfterANoteOn)
     EXPECT_EQ (chains.rustCache, -1.0f);
     chains.updateBlock (0.4f, 0.5f);
     EXPECT_EQ (chains.rustCache, 0.5f);
-    const float b2 = chains.links[7].b2;
+    const auto b2 = chains.links[7].b2;
     EXPECT_GT (b2, 0.0f);
 
     chains.updateBlock (0.4f, 0.502f);
