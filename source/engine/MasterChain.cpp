@@ -18,6 +18,8 @@ void SynthEngine::renderEngine (float* left, float* right, int numSamples, doubl
 
     std::fill (left, left + count, 0.0f);
     std::fill (right, right + count, 0.0f);
+    if (!isPrepared())
+        return;
 
     const float driftDepthCents = w * 45.0f + 3.0f;
     const float driftRateHz = w * 1.6f + 0.12f;

@@ -3,6 +3,7 @@
 #include "engine/TempoDelay.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace morvane
 {
@@ -13,6 +14,15 @@ namespace
 
 void SynthEngine::prepare (double sampleRate, int samplesPerBlock)
 {
+    // Every state a new engine starts with (filter and smoother states, lines, generators,
+    // phases, counters), so a prepare while notes sound leaves no thump or tail. The fresh engine
+    // is built on the heap: it is too large for some hosts' thread stacks.
+    const auto snapshot = params;
+    *this = std::move (*std::make_unique<SynthEngine>());
+    params = snapshot;
+    if (!isUsableSampleRate (sampleRate))
+        return;
+
     const auto sr = static_cast<float> (sampleRate);
 
     params.sampleRate = sr;
@@ -39,7 +49,6 @@ void SynthEngine::prepare (double sampleRate, int samplesPerBlock)
     wobbleLineLeft.allocate (wobbleLength);
     wobbleLineRight.allocate (wobbleLength);
 
-    // Only the coefficients: the smoother states carry over so nothing jumps.
     delayToneLeft.coefficient = OnePole::coefficientFor (3500.0f, sr);
     delayToneRight.coefficient = OnePole::coefficientFor (3500.0f, sr);
     crushLowLeft.coefficient = OnePole::coefficientFor (120.0f, sr);
@@ -49,22 +58,5 @@ void SynthEngine::prepare (double sampleRate, int samplesPerBlock)
     gateSmoother.coefficient = OnePole::coefficientFor (60.0f, sr);
     dcBlockLeft.coefficient = OnePole::coefficientFor (12.0f, sr);
     dcBlockRight.coefficient = OnePole::coefficientFor (12.0f, sr);
-
-    for (auto& voice : voices)
-    {
-        voice.ampEnv.stage = Envelope::stageIdle;
-        voice.ampEnv.level = 0.0f;
-    }
-    for (auto& sting : stings)
-        sting.active = false;
-
-    delayReverb.clear();
-
-    delayLeft.clear();
-    delayRight.clear();
-    wobbleLineLeft.clear();
-    wobbleLineRight.clear();
-
-    beatPosition = 0.0;
 }
 } // namespace morvane

@@ -20,6 +20,10 @@ struct SynthEngine
 {
     static constexpr int numVoices = 8;
     static constexpr int numStings = 4;
+    // The rates the engine plays at. Below, times in samples lose all meaning; above, the delay
+    // lines grow past any real need and the slowest poles round onto the unit circle.
+    static constexpr double lowestSampleRate = 1000.0;
+    static constexpr double highestSampleRate = 1536000.0;
 
     ParameterSnapshot params;
     Voice voices[numVoices];
@@ -40,15 +44,22 @@ struct SynthEngine
     float ringPhase = 0.0f;
     double beatPosition = 0.0;
 
-    // Sizes, seeds and silences everything for a new rate or block size. Allocates: call only
-    // while no audio is rendered. The result depends on the arguments alone.
+    static bool isUsableSampleRate (double sampleRate) noexcept
+    {
+        return sampleRate >= lowestSampleRate && sampleRate <= highestSampleRate; // false for NaN
+    }
+
+    // Puts everything but the parameter snapshot back as a new engine has it, then sizes and seeds
+    // for the rate and block size, so the same notes after any prepare render the same. A rate
+    // that is not usable leaves the engine unprepared, and so silent, until a usable one.
+    // Allocates: call only while no audio is rendered.
     void prepare (double sampleRate, int samplesPerBlock);
 
-    // False until the first prepare has sized the delay lines; rendering needs them.
+    // False until a prepare with a usable rate has sized the delay lines; rendering needs them.
     bool isPrepared() const noexcept { return !delayLeft.buffer.empty(); }
 
-    // Overwrites left and right with the next numSamples of output. bpm is the host tempo;
-    // ppqAtStart the host position of the first sample, or negative for none.
+    // Overwrites left and right with the next numSamples of output (zeros while unprepared).
+    // bpm is the host tempo; ppqAtStart the host position of the first sample, or negative for none.
     void renderEngine (float* left, float* right, int numSamples, double bpm, double ppqAtStart) noexcept;
 
     // One MIDI message as raw bytes. Note-on, note-off, all notes off and all sound off act

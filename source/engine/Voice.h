@@ -52,7 +52,8 @@ struct Voice
     Heartbeat heart;
     GhostPiano ghost;
 
-    // Sizes the delay lines and seeds from the voice index. Allocates: prepare only.
+    // Sizes the delay lines and seeds from the voice index, for a rate the engine accepts
+    // (SynthEngine::isUsableSampleRate). Allocates: prepare only.
     void prepare (float rate, int voiceIndex);
 
     void startNote (int newNote, float newVelocity, const ParameterSnapshot& params) noexcept;

@@ -16,7 +16,7 @@ namespace
     {
         std::unique_ptr<SynthEngine> engine;
 
-        // A fresh engine: the note and sting counters are never reset by prepare.
+        // A fresh, prepared engine.
         void SetUp() override
         {
             engine = std::make_unique<SynthEngine>();

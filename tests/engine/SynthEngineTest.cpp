@@ -242,7 +242,7 @@ TEST (SynthEngine, SameNotesIntoFreshEnginesGiveIdenticalOutput)
     EXPECT_FALSE (first.left == first.right);
 }
 
-TEST (SynthEngine, PrepareAfterPlayingSilencesButKeepsCountersAndSmoothers)
+TEST (SynthEngine, PrepareAfterPlayingSilencesAndPutsBackCountersAndSmoothers)
 {
     auto engine = preparedEngine();
     playPiece (*engine);
@@ -257,10 +257,8 @@ TEST (SynthEngine, PrepareAfterPlayingSilencesButKeepsCountersAndSmoothers)
     engine->delayLeft.write (1.0f);
     engine->wobbleLineRight.write (1.0f);
     engine->delayReverb.lines[3].write (1.0f);
-    const auto counter = engine->voiceAgeCounter;
-    const auto random = engine->masterRandom.state;
-    const auto loss = engine->voices[0].metalDampA.state;
-    ASSERT_NE (counter, 0u);
+    ASSERT_NE (engine->voiceAgeCounter, 0u);
+    ASSERT_NE (engine->voices[0].metalDampA.state, 0.0f);
 
     engine->prepare (48000.0, 256);
 
@@ -277,11 +275,14 @@ TEST (SynthEngine, PrepareAfterPlayingSilencesButKeepsCountersAndSmoothers)
     EXPECT_EQ (engine->beatPosition, 0.0);
     EXPECT_EQ (engine->scratchLeft.size(), 256u);
 
-    EXPECT_EQ (engine->voiceAgeCounter, counter);
-    EXPECT_EQ (engine->stingCounter, 3);
-    EXPECT_EQ (engine->masterRandom.state, random);
-    EXPECT_EQ (engine->ringPhase, 0.25f);
-    EXPECT_EQ (engine->dcBlockLeft.state, 0.125f);
-    EXPECT_EQ (engine->wobbleWalkLeft.next, 0.5f);
-    EXPECT_EQ (engine->voices[0].metalDampA.state, loss);
+    // As a new engine has them.
+    EXPECT_EQ (engine->voiceAgeCounter, 0u);
+    for (const auto& voice : engine->voices)
+        EXPECT_EQ (voice.age, 0u);
+    EXPECT_EQ (engine->stingCounter, 0);
+    EXPECT_EQ (engine->masterRandom.state, 4242u);
+    EXPECT_EQ (engine->ringPhase, 0.0f);
+    EXPECT_EQ (engine->dcBlockLeft.state, 0.0f);
+    EXPECT_EQ (engine->wobbleWalkLeft.next, 0.0f);
+    EXPECT_EQ (engine->voices[0].metalDampA.state, 0.0f);
 }

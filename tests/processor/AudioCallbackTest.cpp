@@ -276,4 +276,77 @@ TEST (AudioCallback, WithoutPrepareTheOutputIsSilent)
     EXPECT_EQ (peak (out, 0, 0, blockSize), 0.0f);
     EXPECT_EQ (peak (out, 1, 0, blockSize), 0.0f);
 }
+
+// Blocks of notes, a sting and parameter moves enough to leave the effects ringing.
+std::vector<juce::AudioBuffer<float>> playBlocks (MorvaneProcessor& processor, int blocks)
+{
+    std::vector<juce::AudioBuffer<float>> out;
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b % 7 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 40 + b % 24, juce::uint8 (110)), 17 * (b % 5));
+        if (b % 11 == 3)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 86, juce::uint8 (127)), 100);
+        if (b % 13 == 12)
+            midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+        out.push_back (process (processor, midi));
+    }
+    return out;
+}
+
+std::unique_ptr<MorvaneProcessor> loudProcessor()
+{
+    auto processor = preparedProcessor();
+    setPlain (*processor, "distDrive", 0.6f);
+    setPlain (*processor, "delayMix", 0.5f);
+    setPlain (*processor, "ghostLevel", 0.7f);
+    setPlain (*processor, "bellLevel", 0.7f);
+    return processor;
+}
+
+bool sameBlocks (const std::vector<juce::AudioBuffer<float>>& a, const std::vector<juce::AudioBuffer<float>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!sameBlock (a[i], b[i]))
+            return false;
+    return true;
+}
+
+TEST (AudioCallback, APrepareWhileSoundingPlaysOnLikeAFreshProcessor)
+{
+    auto fresh = loudProcessor();
+    const auto reference = playBlocks (*fresh, 60);
+    ASSERT_GT (peak (reference[10], 0, 0, blockSize), 0.01f);
+
+    auto processor = loudProcessor();
+    playBlocks (*processor, 70);
+    processor->keyboardState.noteOn (1, 50, 0.9f); // a key still held on the on-screen keyboard
+    processor->prepareToPlay (rate, blockSize);
+    EXPECT_TRUE (sameBlocks (playBlocks (*processor, 60), reference));
+}
+
+TEST (AudioCallback, UnusableRatesGiveSilenceUntilAUsablePrepare)
+{
+    auto fresh = loudProcessor();
+    const auto reference = playBlocks (*fresh, 30);
+
+    for (const double unusable :
+         {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    {
+        SCOPED_TRACE (unusable);
+        auto processor = loudProcessor();
+        playBlocks (*processor, 20);
+        processor->prepareToPlay (unusable, blockSize);
+        for (const auto& block : playBlocks (*processor, 30))
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_EQ (block.getSample (ch, i), 0.0f) << "channel " << ch << " sample " << i;
+
+        processor->prepareToPlay (rate, blockSize);
+        EXPECT_TRUE (sameBlocks (playBlocks (*processor, 30), reference));
+    }
+}
 } // namespace
