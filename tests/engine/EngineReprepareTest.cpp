@@ -1,6 +1,8 @@
 // A host may prepare again at any moment (a new rate, a new block size, a transport reset) and may
 // hand over rates that make no sense; both must leave a silent instrument that plays like a new one.
 
+#include "VoiceTestSupport.h"
+
 #include "engine/SynthEngine.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,8 @@ namespace morvane
 {
 namespace
 {
+    using test::allZero;
+
     struct Render
     {
         std::vector<float> left, right;
@@ -85,14 +89,6 @@ namespace
         auto engine = std::make_unique<SynthEngine>();
         everythingOn (engine->params);
         return engine;
-    }
-
-    bool allZero (const std::vector<float>& x)
-    {
-        for (const float v : x)
-            if (v != 0.0f)
-                return false;
-        return true;
     }
 
     float peak (const Render& r)

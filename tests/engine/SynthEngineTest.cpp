@@ -18,14 +18,6 @@ std::unique_ptr<SynthEngine> preparedEngine (double rate = 48000.0, int block = 
     return engine;
 }
 
-bool allZero (const std::vector<float>& x)
-{
-    for (const float v : x)
-        if (v != 0.0f)
-            return false;
-    return true;
-}
-
 // A short piece: overlapping notes, a retrigger of a sounding voice, releases, all sources on,
 // rendered in uneven ranges as MIDI events would split a block.
 Stereo playPiece (SynthEngine& engine)

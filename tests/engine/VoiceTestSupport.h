@@ -82,6 +82,14 @@ inline double magnitudeAt (const std::vector<float>& x, double frequency, double
     return std::sqrt (s1 * s1 + s2 * s2 - c * s1 * s2) / static_cast<double> (x.size());
 }
 
+inline bool allZero (const std::vector<float>& x)
+{
+    for (const float v : x)
+        if (v != 0.0f)
+            return false;
+    return true;
+}
+
 inline double rms (const std::vector<float>& x, size_t from = 0)
 {
     double sum = 0.0;
