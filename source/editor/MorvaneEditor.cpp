@@ -139,6 +139,9 @@ MorvaneEditor::MorvaneEditor (MorvaneProcessor& processorToEdit) :
     keyboard.setColour (juce::KeyboardComponentBase::upDownButtonArrowColourId, palette::bone);
     addAndMakeVisible (keyboard);
 
+    // Hidden until a tip is due; it stays in front of every other child while it shows.
+    addChildComponent (tooltipWindow);
+
     setSize (editorWidth, editorHeight);
     startTimer (50);
 }

@@ -108,6 +108,8 @@ public:
     juce::Image backgroundImage;
     juce::Image titleImage;
     float flickerLevel = 0.0f;
+    // Shows the controls' tooltips inside the editor; a child added last, drawn by lookAndFeel.
+    juce::TooltipWindow tooltipWindow{nullptr};
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneEditor)

@@ -124,6 +124,10 @@ void MorvaneEditor::showSavePresetDialog()
     dialog->setLookAndFeel (&lookAndFeel);
     dialog->addTextEditor ("name", initialName, "Preset name", false);
     auto* field = dialog->getTextEditor ("name");
+    // addTextEditor gives the field the combo-box outline of JUCE's own scheme; the palette's come back here.
+    field->setColour (juce::TextEditor::outlineColourId, lookAndFeel.findColour (juce::TextEditor::outlineColourId));
+    field->setColour (juce::TextEditor::focusedOutlineColourId,
+                      lookAndFeel.findColour (juce::TextEditor::focusedOutlineColourId));
     field->applyFontToAllText (juce::Font (15.0f, juce::Font::bold));
     field->setInputRestrictions (60, {});
     dialog->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));

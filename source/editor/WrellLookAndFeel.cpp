@@ -149,6 +149,10 @@ WrellLookAndFeel::WrellLookAndFeel()
     setColour (juce::TextEditor::focusedOutlineColourId, palette::amber);
     setColour (juce::TextEditor::highlightColourId, palette::rust.withAlpha (0.6f));
     setColour (juce::CaretComponent::caretColourId, palette::hot);
+    // The editor's tooltip window draws through this look-and-feel's own colours.
+    setColour (juce::TooltipWindow::backgroundColourId, palette::menuBackground);
+    setColour (juce::TooltipWindow::textColourId, palette::bone);
+    setColour (juce::TooltipWindow::outlineColourId, palette::rust);
 
     knobTexture = buildKnobTexture();
 }

@@ -159,12 +159,15 @@ TEST (EditorFrame, ButtonsKeyboardAndChildOrder)
         expected.push_back (&toggle);
     expected.push_back (&editor.stingZoneButton);
     expected.push_back (&editor.keyboard);
+    // Last and hidden until a tip is due.
+    expected.push_back (&editor.tooltipWindow);
 
     ASSERT_EQ (editor.getNumChildComponents(), (int) expected.size());
     for (int i = 0; i < editor.getNumChildComponents(); ++i)
     {
         EXPECT_EQ (editor.getChildComponent (i), expected[(size_t) i]) << "child " << i;
-        EXPECT_TRUE (editor.getChildComponent (i)->isVisible()) << "child " << i;
+        EXPECT_EQ (editor.getChildComponent (i)->isVisible(), editor.getChildComponent (i) != &editor.tooltipWindow)
+            << "child " << i;
     }
 }
 
