@@ -3,14 +3,11 @@
 #include "editor/Palette.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace morvane
 {
 namespace
 {
-    constexpr int maxRenderThreads = 8;
-
     bool holds (const juce::Rectangle<float>& r, float x, float y)
     {
         return r.getX() <= x && x < r.getX() + r.getWidth() && r.getY() <= y && y < r.getY() + r.getHeight();
@@ -125,7 +122,7 @@ ArtRgb surfaceColour (const WallLayout& layout, const WallPixelKind& kind, float
     return c;
 }
 
-juce::Image renderWallTexture (const WallLayout& layout)
+juce::Image renderWallTexture (const WallLayout& layout, ThreadStarter start)
 {
     if (layout.width <= 0 || layout.height <= 0)
         return {};
@@ -137,6 +134,7 @@ juce::Image renderWallTexture (const WallLayout& layout)
 
     // Every pixel depends only on its own coordinates, so rows can be shared out between threads
     // without changing a single value; the caller still gets the finished image back synchronously.
+    const int bands = renderBandCount();
     const auto renderRows = [&] (int firstRow, int rowStep)
     {
         for (int yi = firstRow; yi < layout.height; yi += rowStep)
@@ -157,18 +155,8 @@ juce::Image renderWallTexture (const WallLayout& layout)
         }
     };
 
-    const int bands = std::clamp (static_cast<int> (std::thread::hardware_concurrency()), 1, maxRenderThreads);
-    std::vector<std::thread> helpers;
-    helpers.reserve (static_cast<size_t> (bands - 1));
-
-    for (int band = 1; band < bands; ++band)
-        helpers.emplace_back (renderRows, band, bands);
-
-    renderRows (0, bands);
-
-    for (auto& helper : helpers)
-        helper.join();
-
+    runInBands (
+        bands, [&] (int band) { renderRows (band, bands); }, start);
     return texture;
 }
 } // namespace morvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ArtNoise.h"
+#include "editor/RenderBands.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -33,6 +34,7 @@ WallPixelKind classifyWallPixel (const WallLayout& layout, float x, float y);
 // The colour of the wall or steel before the drips, stains, specks and vignette.
 ArtRgb surfaceColour (const WallLayout& layout, const WallPixelKind& kind, float x, float y);
 
-// An opaque RGB image of width x height, or a null image when either is not positive.
-juce::Image renderWallTexture (const WallLayout& layout);
+// An opaque RGB image of width x height, or a null image when either is not positive. The rows are
+// shared out between threads started through start (see runInBands).
+juce::Image renderWallTexture (const WallLayout& layout, ThreadStarter start = startThread);
 } // namespace morvane
