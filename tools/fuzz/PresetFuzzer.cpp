@@ -58,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor.setCurrentProgram (Rig::fuzzProgram);
     expectLegalParameters (processor);
 
-    const auto parses =
-        morvane::parseOutsideXml (juce::String::createStringFromData (data, static_cast<int> (size))) != nullptr;
+    // The file's text read back as the program list reads it: the fuzzer's buffer has no terminator, and JUCE
+    // reads one byte past a buffer that holds only a byte-order mark.
+    const auto parses = morvane::parseOutsideXml (r.file.loadFileAsString()) != nullptr;
     if (parses != (processor.getCurrentProgram() == Rig::fuzzProgram))
         fail ("a preset file loaded that does not parse, or one that parses did not load");
 

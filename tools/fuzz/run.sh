@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for a bounded time (MORVANE_FUZZ_SECONDS, 60 by default)
-# on a copy of the committed seed corpus. Exits non-zero when a target finds a crash, a sanitizer report,
-# a timeout or a broken invariant; the input that did it is kept under the build folder's artifacts/, and
-# running the target on that file alone (build/fuzz/StateFuzzer FILE) repeats the failure.
+# Builds the fuzz targets and the state and preset unit tests with clang and the sanitizers, runs those tests,
+# then runs each target for a bounded time (MORVANE_FUZZ_SECONDS, 60 by default) on a copy of the committed
+# seed corpus. Exits non-zero when a test fails or a target finds a crash, a sanitizer report, a timeout or a
+# broken invariant; the input that did it is kept under the build folder's artifacts/, and running the target
+# on that file alone (build/fuzz/StateFuzzer FILE) repeats the failure.
 # Needs clang-14 and libclang-rt-14-dev. The corpus in the repository stays as committed: new inputs
 # that the targets find go to a scratch copy.
 set -euo pipefail
@@ -25,6 +26,10 @@ mkdir -p "$work/tmp"
 export TMPDIR="$work/tmp"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+# The state and preset unit tests under the sanitizers first. Each target then runs every committed input
+# (the regression inputs among them) before it tries new ones.
+(cd "$work" && "$build/morvane_sanitized_state_tests")
 
 status=0
 for pair in StateFuzzer:state PresetFuzzer:preset; do
