@@ -24,9 +24,13 @@ void SynthEngine::handleMidiMessage (const uint8_t* data, int numBytes) noexcept
     if (data == nullptr || numBytes < 3)
         return;
 
+    // A data byte with the high bit set is not MIDI; masking it would turn it into another
+    // note or velocity, so the message is dropped instead.
     const int kind = data[0] & 0xF0;
-    const int first = data[1] & 0x7F;
-    const int second = data[2] & 0x7F;
+    const int first = data[1];
+    const int second = data[2];
+    if (first > 0x7F || second > 0x7F)
+        return;
 
     if (kind == 0x90 && second != 0)
         noteOn (first, static_cast<float> (second) / 127.0f);

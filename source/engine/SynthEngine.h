@@ -63,7 +63,8 @@ struct SynthEngine
     void renderEngine (float* left, float* right, int numSamples, double bpm, double ppqAtStart) noexcept;
 
     // One MIDI message as raw bytes. Note-on, note-off, all notes off and all sound off act
-    // on any channel; everything else is ignored.
+    // on any channel; everything else, and any message with a data byte of 0x80 or above, is
+    // ignored.
     void handleMidiMessage (const uint8_t* data, int numBytes) noexcept;
     void noteOn (int note, float velocity) noexcept;
     void triggerSting (int note, float velocity) noexcept;

@@ -301,6 +301,37 @@ namespace
         EXPECT_EQ (engine->voices[2].ampEnv.stage, before);
     }
 
+    TEST_F (NoteHandling, DataBytesWithTheHighBitSetAreIgnored)
+    {
+        send (0x90, 60, 100);
+        ASSERT_EQ (voiceOf (60), 0);
+
+        // Not MIDI: a velocity or note byte of 0x80 or above; masked, these would release or
+        // play note 60.
+        send (0x90, 60, 0x80);
+        send (0x90, 0xBC, 100);
+        send (0x80, 0xBC, 0);
+        send (0x90, 0xBC, 0);
+        send (0x90, 0xE0, 100); // 96, a sting, with the high bit
+        send (0x80, 60, 0xC0);
+        send (0xB0, 123, 0x80);
+        send (0xB0, 0xFB, 0); // 123 with the high bit
+        send (0xB0, 0xF8, 0); // 120 with the high bit
+        EXPECT_EQ (engine->voices[0].ampEnv.stage, Envelope::stageAttack);
+        EXPECT_EQ (engine->voices[0].velocity, 100.0f / 127.0f);
+        EXPECT_EQ (soundingVoices(), 1);
+        EXPECT_EQ (activeStings(), 0);
+        EXPECT_EQ (engine->voiceAgeCounter, 1u);
+
+        // Valid bytes at the edges still act.
+        send (0x90, 83, 127);
+        EXPECT_EQ (soundingVoices(), 2);
+        send (0x90, 127, 1);
+        EXPECT_EQ (activeStings(), 1);
+        send (0x80, 60, 127);
+        EXPECT_EQ (engine->voices[0].ampEnv.stage, Envelope::stageRelease);
+    }
+
     TEST_F (NoteHandling, AllNotesOffAndAllSoundOffReleaseEveryVoiceButNoSting)
     {
         for (const uint8_t controller : {uint8_t{123}, uint8_t{120}})
