@@ -157,9 +157,10 @@ void StingSlot::renderShriekStabs (float t, float& outL, float& outR) noexcept
         SvfCoefficients (filters[4], 2600.0f, 1.8f, sampleRate);
     }
 
+    // The hiss goes through the band-passes with the saws, so only its band is heard.
     const float hiss = 0.25f * filters[0].tick (rng.nextBipolar()).high;
-    const float bandA = filters[3].tick (groupA).band + hiss;
-    const float bandB = filters[4].tick (groupB).band + hiss;
+    const float bandA = filters[3].tick (groupA + hiss).band;
+    const float bandB = filters[4].tick (groupB + hiss).band;
 
     outL = (1.4f * bandA + 0.25f * groupA) * env;
     outR = (1.4f * bandB + 0.25f * groupB) * env;
