@@ -1,4 +1,5 @@
 #include "engine/DelayReverb.h"
+#include "FilterMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ namespace
             EXPECT_EQ (reverb.inputLeft.buffer.size(), c.preDelayLength);
             EXPECT_EQ (reverb.inputRight.buffer.size(), c.preDelayLength);
             for (const auto& damping : reverb.damping)
-                EXPECT_NEAR (damping.coefficient, std::exp (-2.0 * 3.14159265358979 * 5500.0 / c.rate), 1e-6);
+                EXPECT_NEAR (test::measuredCutoffHz (damping, c.rate), 5500.0, 5.5);
 
             // The longest line at the largest size fits at every rate.
             reverb.setSize (1.0f);

@@ -1,3 +1,4 @@
+#include "FilterMeasure.h"
 #include "engine/DelayLine.h"
 #include "engine/Envelope.h"
 #include "engine/OnePole.h"
@@ -113,7 +114,11 @@ TEST (OnePole, StepAndCoefficient)
     EXPECT_FLOAT_EQ (pole.step (1.0f), 0.75f);
     EXPECT_FLOAT_EQ (pole.step (0.0f), 0.375f);
     EXPECT_FLOAT_EQ (pole.state, 0.375f);
-    EXPECT_NEAR (OnePole::coefficientFor (12.0f, 48000.0f), std::exp (-2.0 * M_PI * 12.0 / 48000.0), 1e-7);
+    OnePole smoother;
+    smoother.coefficient = OnePole::coefficientFor (12.0f, 48000.0f);
+    EXPECT_NEAR (test::measuredCutoffHz (smoother, 48000.0), 12.0, 0.01);
+    smoother.coefficient = OnePole::coefficientFor (5500.0f, 44100.0f);
+    EXPECT_NEAR (test::measuredCutoffHz (smoother, 44100.0), 5500.0, 5.5);
     EXPECT_FLOAT_EQ (OnePole::coefficientFor (0.0f, 48000.0f), 1.0f);
 }
 

@@ -1,4 +1,5 @@
 #include "engine/SynthEngine.h"
+#include "FilterMeasure.h"
 #include "VoiceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -193,7 +194,7 @@ TEST (SynthEngine, PrepareSizesSeedsAndSilences)
                      {&engine->dcBlockRight, 12.0}};
         for (const auto& pole : poles)
         {
-            EXPECT_NEAR (pole.pole->coefficient, std::exp (-2.0 * M_PI * pole.cutoff / c.rate), 1e-6) << pole.cutoff;
+            EXPECT_NEAR (measuredCutoffHz (*pole.pole, c.rate), pole.cutoff, pole.cutoff * 1e-3) << pole.cutoff;
             EXPECT_EQ (pole.pole->state, 0.0f);
         }
     }
