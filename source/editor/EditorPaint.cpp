@@ -62,22 +62,37 @@ void MorvaneEditor::paint (juce::Graphics& g)
     }
 }
 
+int MorvaneEditor::titleAlphaFor (float wrell, float flicker)
+{
+    return juce::roundToInt (titleOpacityFor (wrell, flicker) * 255.0f);
+}
+
+int MorvaneEditor::flashAlphaFor (float level) { return juce::roundToInt (std::min (level * 1.8f, 1.0f) * 255.0f); }
+
+void MorvaneEditor::repaintRegion (juce::Rectangle<int> area)
+{
+    ++regionRepaints;
+    repaint (area);
+}
+
 void MorvaneEditor::timerCallback()
 {
+    // Only what changes its pixels is repainted: an idle window costs nothing but this tick.
     if (flashLevel > 0.0f)
     {
+        const int before = flashAlphaFor (flashLevel);
         flashLevel = std::max (flashLevel - 0.012f, 0.0f);
-        // The tick that reaches 0 repaints too, which clears the box.
-        repaint (flashArea.expanded (4));
+        // The box stays at full strength for its first ticks; the tick that reaches 0 clears it.
+        if (flashText.isNotEmpty() && flashAlphaFor (flashLevel) != before)
+            repaintRegion (flashArea.expanded (4));
     }
 
     auto& random = morvane::threadRandom();
     const float wrell = wrellValue (processor);
-    const float oldFlicker = flickerLevel;
     if (wrell * 0.25f + 0.05f > random.nextFloat())
         flickerLevel = random.nextFloat();
     else
-        flickerLevel = oldFlicker * 0.5f;
+        flickerLevel *= 0.5f;
 
     // Leave the box alone while the user is in a dialog or holds the menu open.
     if (dialog == nullptr && !presetBox.isPopupActive())
@@ -94,8 +109,14 @@ void MorvaneEditor::timerCallback()
         }
     }
 
-    if (std::abs (flickerLevel - oldFlicker) > 0.01f)
-        repaint (titleArea.expanded (6));
+    // With the macro at 0 the flicker never shows; otherwise only a change of the drawn opacity does.
+    const int titleAlpha = titleAlphaFor (wrell, flickerLevel);
+    if (titleAlpha != shownTitleAlpha)
+    {
+        shownTitleAlpha = titleAlpha;
+        if (titleImage.isValid())
+            repaintRegion (titleArea.expanded (6));
+    }
 }
 
 void MorvaneEditor::raiseHellClicked()
@@ -104,5 +125,6 @@ void MorvaneEditor::raiseHellClicked()
     flashText = "HELL RAISED: " + name;
     flashLevel = 1.0f;
     flickerLevel = 1.0f;
+    shownTitleAlpha = titleAlphaFor (wrellValue (processor), flickerLevel);
     repaint();
 }

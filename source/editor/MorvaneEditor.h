@@ -53,6 +53,11 @@ public:
 
     // How opaque the title is drawn for a "wrell" value and a flicker level.
     static float titleOpacityFor (float wrell, float flicker);
+    // The same as the 8-bit alpha the title is drawn with, and the flash box's strength as one.
+    static int titleAlphaFor (float wrell, float flicker);
+    static int flashAlphaFor (float level);
+    // Repaints one region for the timer and counts it.
+    void repaintRegion (juce::Rectangle<int> area);
 
     // Preset menu and dialogs.
     void rebuildPresetMenu();
@@ -69,8 +74,11 @@ public:
                      std::function<void()> onOk);
     void closeDialog();
 
-    // Renders backgroundImage and titleImage for the current layout; the last step of resized.
+    // Sets backgroundImage and titleImage for the current layout; the last step of resized. The art an
+    // earlier editor rendered for the same layout is reused, so it is rendered once per process.
     void renderBackground();
+    // Renders both images anew for the current layout.
+    void drawBackgroundArt();
 
     // Declaration order is construction order: every attachment after its control, the
     // look-and-feel before every control.
@@ -108,6 +116,9 @@ public:
     juce::Image backgroundImage;
     juce::Image titleImage;
     float flickerLevel = 0.0f;
+    // The title's alpha at the timer's last repaint of it, and how many regions the timer has repainted.
+    int shownTitleAlpha = 255;
+    int regionRepaints = 0;
     // Shows the controls' tooltips inside the editor; a child added last, drawn by lookAndFeel.
     juce::TooltipWindow tooltipWindow{nullptr};
 
