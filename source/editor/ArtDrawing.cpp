@@ -100,8 +100,18 @@ void drawPanelFrame (juce::Graphics& g, juce::Random& random, juce::Rectangle<fl
     drawRivet (g, random, x + w - 6.0f, y + h - 6.0f, 3.0f);
 }
 
+// A badge draws within its box and its shadow, 2.5 below and right. Clipped to that first, every fill and
+// shadow inside works on a region of the badge's size, not of the whole background: the same pixels,
+// a fraction of the time.
+static void clipToBadge (juce::Graphics& g, juce::Rectangle<float> r)
+{
+    g.saveState();
+    g.reduceClipRegion (r.expanded (4.0f).getSmallestIntegerContainer());
+}
+
 void drawLogoBadge (juce::Graphics& g, juce::Rectangle<float> r)
 {
+    clipToBadge (g, r);
     const float cx = r.getCentreX();
     const float cy = r.getCentreY();
     const float radius = std::min (r.getWidth(), r.getHeight()) / 2.0f;
@@ -141,10 +151,12 @@ void drawLogoBadge (juce::Graphics& g, juce::Rectangle<float> r)
     }
 
     g.restoreState();
+    g.restoreState();
 }
 
 void drawEmblemBadge (juce::Graphics& g, juce::Rectangle<float> r)
 {
+    clipToBadge (g, r);
     const float cx = r.getCentreX();
     const float cy = r.getCentreY();
     const float radius = std::min (r.getWidth(), r.getHeight()) / 2.0f;
@@ -212,6 +224,7 @@ void drawEmblemBadge (juce::Graphics& g, juce::Rectangle<float> r)
     for (const auto& window : windows)
         g.fillRect (ix + window[0] * iw - 0.018f * iw, iy + window[1] * ih, 0.036f * iw, 0.07f * ih);
 
+    g.restoreState();
     g.restoreState();
 }
 } // namespace morvane

@@ -6,7 +6,10 @@
 #include "editor/WallTexture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -53,7 +56,89 @@ void drawDivider (juce::Graphics& g, juce::Random& random, juce::Rectangle<float
 }
 } // namespace
 
+namespace
+{
+// Everything the art is drawn from. The art is deterministic, so two editors with the same layout get
+// the same pixels.
+struct ArtKey
+{
+    int width = 0, height = 0;
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> sections;
+    std::array<juce::Rectangle<int>, 7> areas;
+
+    bool operator== (const ArtKey& other) const
+    {
+        return width == other.width && height == other.height && sections == other.sections && areas == other.areas;
+    }
+};
+
+struct ArtImages
+{
+    juce::Image background, title;
+};
+
+// The art of the last few layouts, kept for the whole process: reopening the window costs no rendering.
+// JUCE's shutdown releases it with its other caches.
+class ArtCache : private juce::DeletedAtShutdown
+{
+public:
+    ArtCache() = default;
+    ~ArtCache() override { clearSingletonInstance(); }
+
+    const ArtImages* find (const ArtKey& key) const
+    {
+        for (const auto& entry : entries)
+            if (entry.first == key)
+                return &entry.second;
+        return nullptr;
+    }
+
+    void store (ArtKey key, ArtImages images)
+    {
+        // The editor has one size; a second entry only serves a layout changed on purpose.
+        constexpr size_t maxEntries = 2;
+        if (entries.size() >= maxEntries)
+            entries.erase (entries.begin());
+        entries.emplace_back (std::move (key), std::move (images));
+    }
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (ArtCache)
+
+private:
+    std::vector<std::pair<ArtKey, ArtImages>> entries;
+
+    JUCE_DECLARE_NON_COPYABLE (ArtCache)
+};
+
+JUCE_IMPLEMENT_SINGLETON (ArtCache)
+} // namespace
+
 void MorvaneEditor::renderBackground()
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    ArtKey key;
+    key.width = getWidth();
+    key.height = getHeight();
+    for (const auto& section : sections)
+        key.sections.emplace_back (section.title, section.bounds);
+    key.areas = {flashArea, emblemArea, logoArea, titleArea, presetPanelArea, dividerArea, keyboard.getBounds()};
+
+    auto& cache = *ArtCache::getInstance();
+    if (const auto* art = cache.find (key))
+    {
+        // Shared, never drawn into again: paint only reads them.
+        backgroundImage = art->background;
+        titleImage = art->title;
+        return;
+    }
+
+    drawBackgroundArt();
+    cache.store (std::move (key), {backgroundImage, titleImage});
+}
+
+void MorvaneEditor::drawBackgroundArt()
 {
     using namespace morvane;
 

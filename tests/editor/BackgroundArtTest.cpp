@@ -59,7 +59,7 @@ TEST_F (BackgroundArtTest, SameLayoutGivesIdenticalImagesEveryTime)
     for (int round = 0; round < 2; ++round)
     {
         dirtyTheHeap (editor.backgroundImage.getWidth(), editor.backgroundImage.getHeight());
-        editor.renderBackground();
+        editor.drawBackgroundArt();
         EXPECT_TRUE (identicalPixels (editor.backgroundImage, background)) << "round " << round;
         EXPECT_TRUE (identicalPixels (editor.titleImage, title)) << "round " << round;
     }
@@ -68,6 +68,25 @@ TEST_F (BackgroundArtTest, SameLayoutGivesIdenticalImagesEveryTime)
     morvane_test::OpenEditor another;
     EXPECT_TRUE (identicalPixels (another.editor->backgroundImage, background));
     EXPECT_TRUE (identicalPixels (another.editor->titleImage, title));
+}
+
+// The art is rendered once per process for a layout: later editors share those very images, and a
+// different layout gets art of its own.
+TEST_F (BackgroundArtTest, LaterEditorsReuseTheArtOfTheSameLayout)
+{
+    morvane_test::OpenEditor another;
+    EXPECT_EQ (another.editor->backgroundImage.getPixelData(), editor.backgroundImage.getPixelData());
+    EXPECT_EQ (another.editor->titleImage.getPixelData(), editor.titleImage.getPixelData());
+
+    const auto* shared = editor.backgroundImage.getPixelData();
+    another.editor->sections.front().title = "DRONES";
+    another.editor->renderBackground();
+    EXPECT_NE (another.editor->backgroundImage.getPixelData(), shared);
+    EXPECT_FALSE (identicalPixels (another.editor->backgroundImage, editor.backgroundImage));
+
+    // The first layout's art is still there for the next editor.
+    morvane_test::OpenEditor third;
+    EXPECT_EQ (third.editor->backgroundImage.getPixelData(), shared);
 }
 
 TEST_F (BackgroundArtTest, OnlyThePanelTitledMacrosGetsTheAccentOutline)

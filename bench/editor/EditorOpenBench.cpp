@@ -1,0 +1,103 @@
+// Time to open the editor, as a host does when the user opens the plug-in window: the processor's
+// createEditor, which builds every control, lays them out and has the background art ready.
+//
+// "cold" is the first opening in a fresh process (fonts, typefaces and the art made for the first
+// time); it is measured in child processes of this program, one opening each, and the median is
+// reported. "warm" is a later opening in the same process (the median of several). Times are wall
+// clock, in milliseconds. Run it on a display (xvfb-run -a) like the editor tests.
+//
+//     morvane_editor_bench [runs]      runs: cold processes and warm openings, 7 unless given
+
+#include "processor/MorvaneProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace
+{
+double openOnceMilliseconds (MorvaneProcessor& processor)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    const auto end = std::chrono::steady_clock::now();
+    editor.reset();
+    return std::chrono::duration<double, std::milli> (end - start).count();
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    const auto n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+juce::String list (const std::vector<double>& values)
+{
+    juce::StringArray texts;
+    for (auto v : values)
+        texts.add (juce::String (v, 1));
+    return texts.joinIntoString (" ");
+}
+
+// One opening in this fresh process, printed for the parent.
+int runSingleCold()
+{
+    MorvaneProcessor processor;
+    std::printf ("%.3f\n", openOnceMilliseconds (processor));
+    return 0;
+}
+
+int runBench (int runs)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+
+    std::vector<double> cold;
+    for (int i = 0; i < runs; ++i)
+    {
+        juce::ChildProcess child;
+        if (!child.start (juce::StringArray{self, "--single-cold"}, juce::ChildProcess::wantStdOut))
+        {
+            std::fprintf (stderr, "could not start %s\n", self.toRawUTF8());
+            return 1;
+        }
+        const auto output = child.readAllProcessOutput().trim();
+        if (child.getExitCode() != 0 || output.isEmpty())
+        {
+            std::fprintf (stderr, "cold run failed: %s\n", output.toRawUTF8());
+            return 1;
+        }
+        cold.push_back (output.getDoubleValue());
+    }
+
+    MorvaneProcessor processor;
+    const double first = openOnceMilliseconds (processor);
+    std::vector<double> warm;
+    for (int i = 0; i < runs; ++i)
+        warm.push_back (openOnceMilliseconds (processor));
+
+    const double coldMedian = median (cold);
+    const double warmMedian = median (warm);
+    std::printf ("cold opening, ms (median of %d processes): %.1f   [%s]\n", runs, coldMedian, list (cold).toRawUTF8());
+    std::printf ("first opening in this process, ms: %.1f\n", first);
+    std::printf ("warm opening, ms (median of %d): %.1f   [%s]\n", runs, warmMedian, list (warm).toRawUTF8());
+    std::printf ("warm / cold: %.1f %%\n", 100.0 * warmMedian / coldMedian);
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    if (argc > 1 && juce::String (argv[1]) == "--single-cold")
+        return runSingleCold();
+
+    const int runs = argc > 1 ? std::max (1, juce::String (argv[1]).getIntValue()) : 7;
+    return runBench (runs);
+}
