@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth x11-utils xdotool
-    fonts-bebas-neue
+    fonts-bebas-neue imagemagick
 )
 
 missing=()

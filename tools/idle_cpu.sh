@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# CPU the standalone program uses while its window sits idle: the process's user and system time
+# over a stretch of wall time, as a share of one core. Runs on a virtual display of its own.
+#
+#     tools/idle_cpu.sh [BINARY] [MACRO] [SECONDS]
+#
+# MACRO is 0 (default) or 100: with 100 the MORVANE knob is dragged to its top first, so the title
+# flickers as much as it can. SECONDS defaults to 20.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+binary=${1:-$here/../build/Morvane_artefacts/Release/Standalone/Morvane}
+macro=${2:-0}
+seconds=${3:-20}
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s '-screen 0 1280x1024x24' bash "$0" "$binary" "$macro" "$seconds"
+fi
+
+. "$here/standalone_session.sh"
+start_standalone "$binary"
+trap stop_standalone EXIT
+
+if [ "$macro" = 100 ]; then
+    # The MORVANE knob's slider sits at (887, 460) in the editor, 104 x 72; dragging up raises it.
+    xdotool mousemove $((editor_x + 939)) $((editor_y + 496)) mousedown 1
+    for _ in $(seq 1 25); do xdotool mousemove_relative -- 0 -20; sleep 0.02; done
+    xdotool mouseup 1
+    # Away from every control, so no hover effect is left running.
+    xdotool mousemove $((editor_x + 470)) $((editor_y + 60))
+fi
+sleep 3
+
+ticks_per_second=$(getconf CLK_TCK)
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+before=$(cpu_ticks)
+start=$(date +%s.%N)
+sleep "$seconds"
+after=$(cpu_ticks)
+end=$(date +%s.%N)
+
+awk -v t="$((after - before))" -v hz="$ticks_per_second" -v s="$start" -v e="$end" -v m="$macro" \
+    'BEGIN { printf "idle CPU with the macro at %s %%: %.2f %% of one core over %.1f s\n", m, 100 * t / hz / (e - s), e - s }'
