@@ -25,7 +25,9 @@ namespace
 
     constexpr int voiceLength = 24000; // 0.5 s
     constexpr int stingLength = 57600; // 1.2 s: all seven stabs and the start of the tail
+    constexpr int heldLength = 96000;  // 2 s: the random walks draw their first targets only after a segment
     constexpr int stride = 7;          // prime, so the kept samples walk through every block phase
+    constexpr int heldStride = 13;
 
     // Every effect out of the way and every source silent; the voice's filter open and its
     // envelope short enough to attack, decay, hold and release within the render.
@@ -123,7 +125,10 @@ namespace
                                         p.gateDepth = 0.9f;
                                         p.gateRate = 2; // "1/32": eight steps in the render
                                     }));
-        voice ("master_wobble", with (core(), [] (auto& p) { p.wobble = 0.7f; }));
+        const auto held = [&cases] (const char* name, const ParameterSnapshot& p) {
+            cases.push_back ({name, p, &heldSequence(), heldLength, heldStride});
+        };
+        held ("master_wobble", with (core(), [] (auto& p) { p.wobble = 0.7f; }));
         voice ("master_delay", with (core(),
                                      [] (auto& p)
                                      {
@@ -139,12 +144,12 @@ namespace
                                       }));
         voice ("master_output_gain", with (core(), [] (auto& p) { p.outputDb = -9.0f; }));
         // The macro that bends the voices, ring, wobble and reverb at once.
-        voice ("master_wrell_macro", with (core(),
-                                           [] (auto& p)
-                                           {
-                                               p.wrell = 0.6f;
-                                               p.reverbMix = 0.3f;
-                                           }));
+        held ("master_wrell_macro", with (core(),
+                                          [] (auto& p)
+                                          {
+                                              p.wrell = 0.6f;
+                                              p.reverbMix = 0.3f;
+                                          }));
         return cases;
     }
 } // namespace
@@ -155,6 +160,12 @@ const std::vector<MidiEvent>& voiceSequence()
         {0, 0x90, 48, 100},    {2500, 0x90, 55, 70},  {7001, 0x91, 63, 127}, {12000, 0x80, 48, 0},
         {14500, 0x90, 36, 90}, {17000, 0x80, 55, 64}, {17000, 0x90, 63, 0},  {21000, 0x80, 36, 0},
     };
+    return events;
+}
+
+const std::vector<MidiEvent>& heldSequence()
+{
+    static const std::vector<MidiEvent> events = {{0, 0x90, 48, 100}, {3001, 0x90, 60, 80}, {90000, 0x80, 48, 0}};
     return events;
 }
 

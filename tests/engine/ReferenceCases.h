@@ -19,6 +19,8 @@ constexpr int renderBlock = 512;
 
 // Overlapping notes of different velocities, one entering mid-block, and their releases.
 const std::vector<MidiEvent>& voiceSequence();
+// Two notes held for two seconds, long enough for the slow random walks to move.
+const std::vector<MidiEvent>& heldSequence();
 // Two stings on two slots: full velocity at the start, a softer, lower one half-way.
 const std::vector<MidiEvent>& stingSequence();
 
