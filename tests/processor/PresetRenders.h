@@ -5,6 +5,7 @@
 
 #include "support/ReferenceData.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct PresetCase
     int index;        // factory program number
     std::string name; // "preset_NN_" and the preset's name in letters and digits
 };
+
+// Test failures name the case instead of dumping its bytes.
+inline void PrintTo (const PresetCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<PresetCase> presetCases();
 
