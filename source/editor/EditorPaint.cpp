@@ -17,7 +17,8 @@ constexpr int deleteUserPresetItemId = 9002;
 
 float wrellValue (MorvaneProcessor& processor)
 {
-    const auto* value = processor.parameters.getRawParameterValue ("wrell");
+    const auto* value =
+        processor.parameters.getRawParameterValue (morvane::parameterOf<&morvane::ParameterSnapshot::wrell>.id);
     return value != nullptr ? value->load() : 0.0f;
 }
 } // namespace

@@ -8,11 +8,19 @@ namespace palette = morvane::palette;
 
 namespace
 {
+using S = morvane::ParameterSnapshot;
+
 struct KnobSpec
 {
     const char* caption;
-    const char* parameterId;
+    const morvane::ParameterSpec* parameter;
 };
+
+template <auto field>
+KnobSpec knob (const char* caption)
+{
+    return {caption, &morvane::parameterOf<field>};
+}
 
 struct SectionSpec
 {
@@ -24,43 +32,42 @@ struct SectionSpec
 const std::vector<SectionSpec>& sectionSpecs()
 {
     static const std::vector<SectionSpec> specs{
-        {"DRONE", {{"Level", "droneLevel"}, {"Detune", "droneDetune"}, {"Fold", "droneFold"}, {"Sub", "droneSub"}}},
-        {"METAL", {{"Level", "metalLevel"}, {"Bow", "metalResonance"}, {"Tone", "metalTone"}}},
-        {"AIR", {{"Level", "airLevel"}, {"Motion", "airMotion"}}},
-        {"MACROS", {{"MORVANE", "wrell"}, {"CRUSH", "morvane"}}},
+        {"DRONE",
+         {knob<&S::droneLevel> ("Level"), knob<&S::droneDetune> ("Detune"), knob<&S::droneFold> ("Fold"),
+          knob<&S::droneSub> ("Sub")}},
+        {"METAL", {knob<&S::metalLevel> ("Level"), knob<&S::metalResonance> ("Bow"), knob<&S::metalTone> ("Tone")}},
+        {"AIR", {knob<&S::airLevel> ("Level"), knob<&S::airMotion> ("Motion")}},
+        {"MACROS", {knob<&S::wrell> ("MORVANE"), knob<&S::morvane> ("CRUSH")}},
         {"FILTER / AMP",
-         {{"Cutoff", "cutoff"},
-          {"Reso", "resonance"},
-          {"Env", "envAmount"},
-          {"Attack", "attack"},
-          {"Decay", "decay"},
-          {"Sustain", "sustain"},
-          {"Release", "release"}}},
+         {knob<&S::cutoff> ("Cutoff"), knob<&S::resonance> ("Reso"), knob<&S::envAmount> ("Env"),
+          knob<&S::attack> ("Attack"), knob<&S::decay> ("Decay"), knob<&S::sustain> ("Sustain"),
+          knob<&S::release> ("Release")}},
         {"FX",
-         {{"Ring", "ringMix"},
-          {"Ring Hz", "ringFreq"},
-          {"Wobble", "wobble"},
-          {"Delay", "delayMix"},
-          {"Feedback", "delayFeedback"},
-          {"Reverb", "reverbMix"},
-          {"Size", "reverbSize"}}},
-        {"GATE", {{"Depth", "gateDepth"}}},
-        {"STING", {{"Level", "stingLevel"}, {"Output", "outputDb"}}},
-        {"BROKEN PIANO", {{"Level", "pianoLevel"}, {"Break", "pianoBreak"}}},
-        {"DEMON WHISPERS", {{"Level", "whisperLevel"}, {"Demon", "whisperDemon"}}},
-        {"HELL'S BELLS", {{"Level", "bellLevel"}, {"Sinister", "bellSinister"}}},
-        {"DISTORTION", {{"Drive", "distDrive"}, {"Tone", "distTone"}, {"Mix", "distMix"}}},
-        {"RUSTY CHAINS", {{"Level", "chainLevel"}, {"Rattle", "chainRattle"}, {"Rust", "chainRust"}}},
-        {"TWISTED STRINGS", {{"Level", "symphonyLevel"}, {"Sinister", "symphonyTwist"}}},
-        {"DEMENTED PIPE ORGAN", {{"Level", "organLevel"}, {"Dement", "organDement"}, {"Stops", "organStops"}}},
-        {"GHOST PIANO", {{"Level", "ghostLevel"}, {"Break", "ghostBreak"}}},
-        {"HEARTBEAT", {{"Level", "heartLevel"}, {"Rate", "heartRate"}, {"Panic", "heartPanic"}}},
+         {knob<&S::ringMix> ("Ring"), knob<&S::ringFreq> ("Ring Hz"), knob<&S::wobble> ("Wobble"),
+          knob<&S::delayMix> ("Delay"), knob<&S::delayFeedback> ("Feedback"), knob<&S::reverbMix> ("Reverb"),
+          knob<&S::reverbSize> ("Size")}},
+        {"GATE", {knob<&S::gateDepth> ("Depth")}},
+        {"STING", {knob<&S::stingLevel> ("Level"), knob<&S::outputDb> ("Output")}},
+        {"BROKEN PIANO", {knob<&S::pianoLevel> ("Level"), knob<&S::pianoBreak> ("Break")}},
+        {"DEMON WHISPERS", {knob<&S::whisperLevel> ("Level"), knob<&S::whisperDemon> ("Demon")}},
+        {"HELL'S BELLS", {knob<&S::bellLevel> ("Level"), knob<&S::bellSinister> ("Sinister")}},
+        {"DISTORTION", {knob<&S::distDrive> ("Drive"), knob<&S::distTone> ("Tone"), knob<&S::distMix> ("Mix")}},
+        {"RUSTY CHAINS",
+         {knob<&S::chainLevel> ("Level"), knob<&S::chainRattle> ("Rattle"), knob<&S::chainRust> ("Rust")}},
+        {"TWISTED STRINGS", {knob<&S::symphonyLevel> ("Level"), knob<&S::symphonyTwist> ("Sinister")}},
+        {"DEMENTED PIPE ORGAN",
+         {knob<&S::organLevel> ("Level"), knob<&S::organDement> ("Dement"), knob<&S::organStops> ("Stops")}},
+        {"GHOST PIANO", {knob<&S::ghostLevel> ("Level"), knob<&S::ghostBreak> ("Break")}},
+        {"HEARTBEAT", {knob<&S::heartLevel> ("Level"), knob<&S::heartRate> ("Rate"), knob<&S::heartPanic> ("Panic")}},
     };
     return specs;
 }
 
 // Item order equals each parameter's choice order: the attachment maps position to index.
-void addItems (juce::ComboBox& box, const juce::StringArray& items) { box.addItemList (items, 1); }
+void addItems (juce::ComboBox& box, const morvane::ParameterSpec& choice)
+{
+    box.addItemList (morvane::choiceNames (choice), 1);
+}
 } // namespace
 
 MorvaneEditor::MorvaneEditor (MorvaneProcessor& processorToEdit) :
@@ -79,7 +86,7 @@ MorvaneEditor::MorvaneEditor (MorvaneProcessor& processorToEdit) :
         const bool macros = juce::String (spec.title) == "MACROS";
         std::vector<Knob*> sectionKnobs;
         for (const auto& knob : spec.knobs)
-            sectionKnobs.push_back (addKnob (knob.parameterId, knob.caption, macros));
+            sectionKnobs.push_back (addKnob (knob.parameter->id, knob.caption, macros));
         addSection (spec.title, std::move (sectionKnobs));
     }
 
@@ -100,10 +107,14 @@ MorvaneEditor::MorvaneEditor (MorvaneProcessor& processorToEdit) :
     raiseHellButton.onClick = [this] { raiseHellClicked(); };
     addAndMakeVisible (raiseHellButton);
 
-    addItems (gateRateBox, {"1/8", "1/16", "1/32", "1/16T"});
-    addItems (delayTimeBox, {"1/4", "1/8.", "1/8", "1/16"});
-    addItems (distTypeBox, {"Tube", "Tape", "Fuzz", "Wavefold", "Bitcrush", "Blown Speaker"});
-    addItems (stingTypeBox, {"Slam", "Shriek Stabs", "Sub Boom", "Metal Crash"});
+    const auto& gateRate = morvane::parameterOf<&S::gateRate>;
+    const auto& delayTime = morvane::parameterOf<&S::delayTime>;
+    const auto& distType = morvane::parameterOf<&S::distType>;
+    const auto& stingType = morvane::parameterOf<&S::stingType>;
+    addItems (gateRateBox, gateRate);
+    addItems (delayTimeBox, delayTime);
+    addItems (distTypeBox, distType);
+    addItems (stingTypeBox, stingType);
     addAndMakeVisible (gateRateBox);
     addAndMakeVisible (delayTimeBox);
     addAndMakeVisible (distTypeBox);
@@ -112,20 +123,21 @@ MorvaneEditor::MorvaneEditor (MorvaneProcessor& processorToEdit) :
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     auto& tree = processor.parameters;
-    stingTypeAttachment = std::make_unique<ComboBoxAttachment> (tree, "stingType", stingTypeBox);
-    gateRateAttachment = std::make_unique<ComboBoxAttachment> (tree, "gateRate", gateRateBox);
-    delayTimeAttachment = std::make_unique<ComboBoxAttachment> (tree, "delayTime", delayTimeBox);
-    distTypeAttachment = std::make_unique<ComboBoxAttachment> (tree, "distType", distTypeBox);
+    stingTypeAttachment = std::make_unique<ComboBoxAttachment> (tree, stingType.id, stingTypeBox);
+    gateRateAttachment = std::make_unique<ComboBoxAttachment> (tree, gateRate.id, gateRateBox);
+    delayTimeAttachment = std::make_unique<ComboBoxAttachment> (tree, delayTime.id, delayTimeBox);
+    distTypeAttachment = std::make_unique<ComboBoxAttachment> (tree, distType.id, distTypeBox);
 
     for (size_t i = 0; i < gateStepButtons.size(); ++i)
     {
         addAndMakeVisible (gateStepButtons[i]);
-        gateStepAttachments[i] =
-            std::make_unique<ButtonAttachment> (tree, "gate" + juce::String ((int) i), gateStepButtons[i]);
+        gateStepAttachments[i] = std::make_unique<ButtonAttachment> (
+            tree, morvane::gateStepParameter (static_cast<int> (i)).id, gateStepButtons[i]);
     }
 
     addAndMakeVisible (stingZoneButton);
-    stingZoneAttachment = std::make_unique<ButtonAttachment> (tree, "stingZone", stingZoneButton);
+    stingZoneAttachment =
+        std::make_unique<ButtonAttachment> (tree, morvane::parameterOf<&S::stingZone>.id, stingZoneButton);
 
     keyboard.setAvailableRange (24, 108);
     keyboard.setLowestVisibleKey (24);

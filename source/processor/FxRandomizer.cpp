@@ -1,7 +1,7 @@
 #include "processor/FxRandomizer.h"
 
 #include "processor/FxDraws.h"
-#include "processor/ParameterLayout.h"
+#include "processor/ParameterTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -183,31 +183,36 @@ std::vector<std::pair<std::string, float>> fxParameterValues (const FxCharacter&
     std::vector<std::pair<std::string, float>> values;
     values.reserve (static_cast<size_t> (numFxValues));
 
-    values.emplace_back ("wrell", v.wrell);
-    values.emplace_back ("morvane", v.morvane);
-    values.emplace_back ("ringMix", v.ringMix);
-    values.emplace_back ("ringFreq", std::clamp (v.ringFreq, 5.0f, 2000.0f));
-    values.emplace_back ("wobble", v.wobble);
-    values.emplace_back ("distType", static_cast<float> (v.distType));
-    values.emplace_back ("distDrive", v.distDrive);
-    values.emplace_back ("distTone", v.distTone);
-    values.emplace_back ("distMix", v.distMix);
-    values.emplace_back ("gateDepth", v.gateDepth);
-    values.emplace_back ("gateRate", static_cast<float> (v.gateRate));
-    values.emplace_back ("delayMix", v.delayMix);
-    values.emplace_back ("delayFeedback", std::min (v.delayFeedback, 0.9f));
-    values.emplace_back ("delayTime", static_cast<float> (v.delayTime));
-    values.emplace_back ("reverbMix", v.reverbMix);
-    values.emplace_back ("reverbSize", v.reverbSize);
-    values.emplace_back ("cutoff", std::clamp (v.cutoff, 40.0f, 16000.0f));
-    values.emplace_back ("resonance", v.resonance);
-    values.emplace_back ("envAmount", v.envAmount);
+    using S = ParameterSnapshot;
+    const auto add = [&values] (const ParameterSpec& spec, float value) { values.emplace_back (spec.id, value); };
+    const auto clampToRange = [] (const ParameterSpec& spec, float value)
+    { return std::clamp (value, spec.minimum, spec.maximum); };
+
+    add (parameterOf<&S::wrell>, v.wrell);
+    add (parameterOf<&S::morvane>, v.morvane);
+    add (parameterOf<&S::ringMix>, v.ringMix);
+    add (parameterOf<&S::ringFreq>, clampToRange (parameterOf<&S::ringFreq>, v.ringFreq));
+    add (parameterOf<&S::wobble>, v.wobble);
+    add (parameterOf<&S::distType>, static_cast<float> (v.distType));
+    add (parameterOf<&S::distDrive>, v.distDrive);
+    add (parameterOf<&S::distTone>, v.distTone);
+    add (parameterOf<&S::distMix>, v.distMix);
+    add (parameterOf<&S::gateDepth>, v.gateDepth);
+    add (parameterOf<&S::gateRate>, static_cast<float> (v.gateRate));
+    add (parameterOf<&S::delayMix>, v.delayMix);
+    add (parameterOf<&S::delayFeedback>, std::min (v.delayFeedback, 0.9f));
+    add (parameterOf<&S::delayTime>, static_cast<float> (v.delayTime));
+    add (parameterOf<&S::reverbMix>, v.reverbMix);
+    add (parameterOf<&S::reverbSize>, v.reverbSize);
+    add (parameterOf<&S::cutoff>, clampToRange (parameterOf<&S::cutoff>, v.cutoff));
+    add (parameterOf<&S::resonance>, v.resonance);
+    add (parameterOf<&S::envAmount>, v.envAmount);
 
     for (int i = 0; i < numGatePatternSteps; ++i)
     {
         const auto index = static_cast<size_t> (i);
         const bool on = index < v.gatePattern.size() && v.gatePattern[index] == 'x';
-        values.emplace_back (gateStepId (i).toStdString(), on ? 1.0f : 0.0f);
+        add (gateStepParameter (i), on ? 1.0f : 0.0f);
     }
     return values;
 }

@@ -6,10 +6,11 @@
 
 MorvaneProcessor::MorvaneProcessor() :
     juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-    parameters (*this, nullptr, "MORVANE", morvane::createParameterLayout())
+    parameters (*this, nullptr, "MORVANE", morvane::createParameterLayout()), snapshotReader (parameters)
 {
     for (int step = 0; step < morvane::numGateSteps; ++step)
-        gateStepValues[static_cast<size_t> (step)] = parameters.getRawParameterValue (morvane::gateStepId (step));
+        gateStepValues[static_cast<size_t> (step)] =
+            parameters.getRawParameterValue (morvane::gateStepParameter (step).id);
 
     scanUserPresets();
     setCurrentProgram (0);

@@ -2,6 +2,7 @@
 
 #include "engine/SynthEngine.h"
 #include "processor/ParameterLayout.h"
+#include "processor/ParameterSnapshotReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -62,6 +63,8 @@ public:
     juce::CriticalSection userPresetLock;
 
 private:
+    morvane::ParameterSnapshotReader snapshotReader; // after parameters, whose values it holds
+
     // The host's program parameter is sized once, from the programs there are when it is created:
     // telling it of a program beyond that count makes JUCE's VST3 client load its last program over
     // the current sound.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -10,14 +12,20 @@ namespace morvane
 {
 using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
 
-constexpr int numGateSteps = 16;
-
 // Default on/off pattern of the gate steps, step 0 first.
-constexpr std::array<bool, numGateSteps> defaultGatePattern{true, false, true,  true, false, true, false, true,
-                                                            true, false, false, true, false, true, true,  false};
+constexpr std::array<bool, numGateSteps> defaultGatePattern = []
+{
+    std::array<bool, numGateSteps> pattern{};
+    for (int step = 0; step < numGateSteps; ++step)
+        pattern[static_cast<size_t> (step)] = gateStepParameter (step).defaultValue > 0.5f;
+    return pattern;
+}();
 
-// "gate0" to "gate15".
+// The id of gate step 0 to 15.
 juce::String gateStepId (int step);
+
+// A choice entry's names, in index order.
+juce::StringArray choiceNames (const ParameterSpec& spec);
 
 // A skewCentre of 0 or below gives a linear range.
 void addFloatParameter (ParameterList& list,
@@ -29,5 +37,6 @@ void addFloatParameter (ParameterList& list,
                         float skewCentre,
                         const char* unit);
 
+// Every entry of the parameter table, in its order.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 } // namespace morvane

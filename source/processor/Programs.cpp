@@ -7,8 +7,6 @@
 
 namespace
 {
-bool isGateStepId (const juce::String& id) { return id.startsWith ("gate") && id != "gateDepth" && id != "gateRate"; }
-
 // Snapping first keeps choice and bool parameters on whole indexes and clamps anything out of range.
 void setInUnits (juce::RangedAudioParameter& parameter, float value)
 {
@@ -68,7 +66,7 @@ void MorvaneProcessor::setCurrentProgram (int index)
 
         for (auto* base : getParameters())
             if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base))
-                if (!isGateStepId (parameter->getParameterID()))
+                if (!morvane::isGateStep (parameter->getParameterID().toRawUTF8()))
                     parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
         for (const auto& entry : morvane::factoryPresets()[static_cast<size_t> (index)].values)

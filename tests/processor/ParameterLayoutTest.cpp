@@ -1,3 +1,4 @@
+#include "processor/ExpectedParameterOrder.h"
 #include "processor/MorvaneProcessor.h"
 
 #include <gtest/gtest.h>
@@ -6,84 +7,7 @@
 
 namespace
 {
-struct ExpectedParameter
-{
-    const char* id;
-    const char* name;
-    const char* unit;
-};
-
-// The host-visible order of every parameter.
-const std::vector<ExpectedParameter>& expectedOrder()
-{
-    static const std::vector<ExpectedParameter> order = []
-    {
-        std::vector<ExpectedParameter> list{
-            {"droneLevel", "Drone Level", ""},
-            {"droneDetune", "Drone Detune", ""},
-            {"droneFold", "Drone Fold", ""},
-            {"droneSub", "Drone Sub", ""},
-            {"metalLevel", "Metal Level", ""},
-            {"metalResonance", "Metal Resonance", ""},
-            {"metalTone", "Metal Tone", ""},
-            {"airLevel", "Air Level", ""},
-            {"airMotion", "Air Motion", ""},
-            {"pianoLevel", "Piano Level", ""},
-            {"pianoBreak", "Piano Break", ""},
-            {"whisperLevel", "Whisper Level", ""},
-            {"whisperDemon", "Whisper Demon", ""},
-            {"bellLevel", "Hell's Bells Level", ""},
-            {"bellSinister", "Hell's Bells Sinister", ""},
-            {"symphonyLevel", "Twisted Strings Level", ""},
-            {"symphonyTwist", "Twisted Strings Sinister", ""},
-            {"ghostLevel", "Ghost Piano Level", ""},
-            {"ghostBreak", "Ghost Piano Break", ""},
-            {"organLevel", "Organ Level", ""},
-            {"organDement", "Organ Dement", ""},
-            {"organStops", "Organ Stops", ""},
-            {"heartLevel", "Heartbeat Level", ""},
-            {"heartRate", "Heartbeat Rate", "BPM"},
-            {"heartPanic", "Heartbeat Panic", ""},
-            {"chainLevel", "Chains Level", ""},
-            {"chainRattle", "Chains Rattle", ""},
-            {"chainRust", "Chains Rust", ""},
-            {"cutoff", "Cutoff", "Hz"},
-            {"resonance", "Resonance", ""},
-            {"envAmount", "Filter Env", ""},
-            {"attack", "Attack", "s"},
-            {"decay", "Decay", "s"},
-            {"sustain", "Sustain", ""},
-            {"release", "Release", "s"},
-            {"wrell", "MORVANE", ""},
-            {"morvane", "CRUSH", ""},
-            {"ringMix", "Ring Mix", ""},
-            {"ringFreq", "Ring Freq", "Hz"},
-            {"wobble", "Wobble", ""},
-            {"gateDepth", "Gate Depth", ""},
-            {"gateRate", "Gate Rate", ""},
-        };
-        static std::vector<std::string> gateIds, gateNames;
-        for (int i = 0; i < 16; ++i)
-        {
-            gateIds.push_back ("gate" + std::to_string (i));
-            gateNames.push_back ("Gate Step " + std::to_string (i + 1));
-        }
-        for (int i = 0; i < 16; ++i)
-            list.push_back ({gateIds[(size_t) i].c_str(), gateNames[(size_t) i].c_str(), ""});
-        const std::vector<ExpectedParameter> tail{
-            {"distDrive", "Distortion Drive", ""}, {"distTone", "Distortion Tone", ""},
-            {"distMix", "Distortion Mix", ""},     {"distType", "Distortion Type", ""},
-            {"delayMix", "Delay Mix", ""},         {"delayFeedback", "Delay Feedback", ""},
-            {"delayTime", "Delay Time", ""},       {"reverbMix", "Reverb Mix", ""},
-            {"reverbSize", "Reverb Size", ""},     {"stingLevel", "Sting Level", ""},
-            {"stingType", "Sting Type", ""},       {"stingZone", "Sting Zone (C6+)", ""},
-            {"outputDb", "Output", "dB"},
-        };
-        list.insert (list.end(), tail.begin(), tail.end());
-        return list;
-    }();
-    return order;
-}
+using morvane_test::expectedOrder;
 
 juce::RangedAudioParameter& parameter (MorvaneProcessor& processor, const char* id)
 {
@@ -225,5 +149,38 @@ TEST (ParameterLayout, ValuesOutsideTheRangeAreClampedAndNeverSnapped)
         auto& p = parameter (processor, c.id);
         p.setValueNotifyingHost (p.convertTo0to1 (c.requested));
         EXPECT_NEAR (raw (processor, c.id), c.stored, std::abs (c.stored) * 1.0e-5f);
+    }
+}
+
+TEST (ParameterLayout, EveryRangeAndDefaultAsListed)
+{
+    MorvaneProcessor processor;
+    const auto& params = processor.getParameters();
+    const auto& expected = expectedOrder();
+    ASSERT_EQ (params.size(), static_cast<int> (expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto& e = expected[i];
+        SCOPED_TRACE (e.id);
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[static_cast<int> (i)]);
+        ASSERT_NE (p, nullptr);
+        const auto& range = p->getNormalisableRange();
+        EXPECT_EQ (range.start, e.minimum);
+        EXPECT_EQ (range.end, e.maximum);
+        EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), e.defaultValue, std::abs (e.defaultValue) * 1.0e-6f);
+    }
+}
+
+TEST (ParameterLayout, ChoiceNamesInTheirOrder)
+{
+    MorvaneProcessor processor;
+    for (const auto& c : morvane_test::expectedChoices())
+    {
+        SCOPED_TRACE (c.id);
+        auto* p = dynamic_cast<juce::AudioParameterChoice*> (&parameter (processor, c.id));
+        ASSERT_NE (p, nullptr);
+        ASSERT_EQ (p->choices.size(), static_cast<int> (c.names.size()));
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ (p->choices[static_cast<int> (i)], c.names[i]);
     }
 }

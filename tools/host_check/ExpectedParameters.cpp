@@ -1,83 +1,40 @@
 #include "ExpectedParameters.h"
 
-#include <string>
+#include "processor/ParameterTable.h"
+
+namespace
+{
+using S = morvane::ParameterSnapshot;
+
+template <auto field>
+constexpr int indexOf = morvane::parameterIndex (morvane::parameterOf<field>);
+} // namespace
 
 const std::vector<ExpectedParameter>& expectedParameters()
 {
     static const std::vector<ExpectedParameter> list = []
     {
-        std::vector<ExpectedParameter> head{
-            {"Drone Level", ""},
-            {"Drone Detune", ""},
-            {"Drone Fold", ""},
-            {"Drone Sub", ""},
-            {"Metal Level", ""},
-            {"Metal Resonance", ""},
-            {"Metal Tone", ""},
-            {"Air Level", ""},
-            {"Air Motion", ""},
-            {"Piano Level", ""},
-            {"Piano Break", ""},
-            {"Whisper Level", ""},
-            {"Whisper Demon", ""},
-            {"Hell's Bells Level", ""},
-            {"Hell's Bells Sinister", ""},
-            {"Twisted Strings Level", ""},
-            {"Twisted Strings Sinister", ""},
-            {"Ghost Piano Level", ""},
-            {"Ghost Piano Break", ""},
-            {"Organ Level", ""},
-            {"Organ Dement", ""},
-            {"Organ Stops", ""},
-            {"Heartbeat Level", ""},
-            {"Heartbeat Rate", "BPM"},
-            {"Heartbeat Panic", ""},
-            {"Chains Level", ""},
-            {"Chains Rattle", ""},
-            {"Chains Rust", ""},
-            {"Cutoff", "Hz"},
-            {"Resonance", ""},
-            {"Filter Env", ""},
-            {"Attack", "s"},
-            {"Decay", "s"},
-            {"Sustain", ""},
-            {"Release", "s"},
-            {"MORVANE", ""},
-            {"CRUSH", ""},
-            {"Ring Mix", ""},
-            {"Ring Freq", "Hz"},
-            {"Wobble", ""},
-            {"Gate Depth", ""},
-            {"Gate Rate", ""},
-        };
-        static const char* const gateNames[16] = {
-            "Gate Step 1",  "Gate Step 2",  "Gate Step 3",  "Gate Step 4",  "Gate Step 5",  "Gate Step 6",
-            "Gate Step 7",  "Gate Step 8",  "Gate Step 9",  "Gate Step 10", "Gate Step 11", "Gate Step 12",
-            "Gate Step 13", "Gate Step 14", "Gate Step 15", "Gate Step 16",
-        };
-        for (auto* name : gateNames)
-            head.push_back ({name, ""});
-        const std::vector<ExpectedParameter> tail{
-            {"Distortion Drive", ""}, {"Distortion Tone", ""}, {"Distortion Mix", ""}, {"Distortion Type", ""},
-            {"Delay Mix", ""},        {"Delay Feedback", ""},  {"Delay Time", ""},     {"Reverb Mix", ""},
-            {"Reverb Size", ""},      {"Sting Level", ""},     {"Sting Type", ""},     {"Sting Zone (C6+)", ""},
-            {"Output", "dB"},
-        };
-        head.insert (head.end(), tail.begin(), tail.end());
-        return head;
+        std::vector<ExpectedParameter> all;
+        for (const auto& spec : morvane::parameterTable)
+            all.push_back ({spec.name, spec.unit});
+        return all;
     }();
     return list;
 }
 
 const std::vector<ExpectedText>& expectedTexts()
 {
-    // Indexes count from 0 in host order.
     static const std::vector<ExpectedText> list{
-        {0, 0.0f, "0%"},       {0, 0.5f, "50%"},          {0, 1.0f, "100%"},           {23, 0.0f, "30 BPM"},
-        {23, 1.0f, "200 BPM"}, {28, 0.0f, "40 Hz"},       {28, 1.0f, "16.00 kHz"},     {31, 0.0f, "1 ms"},
-        {31, 1.0f, "10.00 s"}, {34, 1.0f, "15.00 s"},     {38, 0.0f, "5 Hz"},          {38, 1.0f, "2.00 kHz"},
-        {41, 0.0f, "1/8"},     {41, 1.0f, "1/16T"},       {61, 1.0f, "Blown Speaker"}, {63, 1.0f, "95%"},
-        {64, 0.0f, "1/4"},     {68, 1.0f, "Metal Crash"}, {70, 0.0f, "-36.0 dB"},      {70, 1.0f, "6.0 dB"},
+        {indexOf<&S::droneLevel>, 0.0f, "0%"},          {indexOf<&S::droneLevel>, 0.5f, "50%"},
+        {indexOf<&S::droneLevel>, 1.0f, "100%"},        {indexOf<&S::heartRate>, 0.0f, "30 BPM"},
+        {indexOf<&S::heartRate>, 1.0f, "200 BPM"},      {indexOf<&S::cutoff>, 0.0f, "40 Hz"},
+        {indexOf<&S::cutoff>, 1.0f, "16.00 kHz"},       {indexOf<&S::attack>, 0.0f, "1 ms"},
+        {indexOf<&S::attack>, 1.0f, "10.00 s"},         {indexOf<&S::release>, 1.0f, "15.00 s"},
+        {indexOf<&S::ringFreq>, 0.0f, "5 Hz"},          {indexOf<&S::ringFreq>, 1.0f, "2.00 kHz"},
+        {indexOf<&S::gateRate>, 0.0f, "1/8"},           {indexOf<&S::gateRate>, 1.0f, "1/16T"},
+        {indexOf<&S::distType>, 1.0f, "Blown Speaker"}, {indexOf<&S::delayFeedback>, 1.0f, "95%"},
+        {indexOf<&S::delayTime>, 0.0f, "1/4"},          {indexOf<&S::stingType>, 1.0f, "Metal Crash"},
+        {indexOf<&S::outputDb>, 0.0f, "-36.0 dB"},      {indexOf<&S::outputDb>, 1.0f, "6.0 dB"},
     };
     return list;
 }

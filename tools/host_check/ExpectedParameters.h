@@ -2,7 +2,7 @@
 
 #include <vector>
 
-// What a host must see of the instrument's own parameters, in order.
+// What a host must see of the instrument's own parameters, in order: the parameter table's names and units.
 struct ExpectedParameter
 {
     const char* name;
@@ -11,7 +11,7 @@ struct ExpectedParameter
 
 const std::vector<ExpectedParameter>& expectedParameters();
 
-// A parameter's text at a normalised value, as the host asks for it.
+// A parameter's text at a normalised value, as the host asks for it; the index counts from 0 in host order.
 struct ExpectedText
 {
     int index;

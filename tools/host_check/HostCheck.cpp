@@ -5,6 +5,7 @@
 #include "ExpectedParameters.h"
 #include "HostMisuse.h"
 #include "StateAndPrograms.h"
+#include "processor/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,7 +16,7 @@
 
 namespace
 {
-constexpr int numOwnParameters = 71;
+constexpr int numOwnParameters = morvane::numParameters;
 
 std::unique_ptr<juce::AudioPluginInstance> createInstance (juce::AudioPluginFormatManager& formats,
                                                            const juce::PluginDescription& description,
@@ -47,8 +48,8 @@ void checkParameters (juce::AudioPluginInstance& instance, Check& check)
     check.section ("parameters");
     const auto& params = instance.getParameters();
     const auto& expected = expectedParameters();
-    if (!check.expect (params.size() >= numOwnParameters,
-                       "at least 71 parameters, got " + juce::String (params.size())))
+    if (!check.expect (params.size() >= numOwnParameters, "at least " + juce::String (numOwnParameters) +
+                                                              " parameters, got " + juce::String (params.size())))
         return;
 
     for (int i = 0; i < numOwnParameters; ++i)

@@ -1,12 +1,14 @@
 #include "StateAndPrograms.h"
 
+#include "processor/ParameterTable.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 
 namespace
 {
-constexpr int numOwnParameters = 71;
+constexpr int numOwnParameters = morvane::numParameters;
 
 const char* const factoryProgramNames[] = {
     "Init (Clean)",    "Unease",      "Basement Hum",    "Bowed Morgue",  "Whispers Behind You", "Heartbeat Gate",
