@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Instructions per second of audio for every case of the instrument bench, counted by valgrind's
+# callgrind inside processBlock only (warm-up blocks run uninstrumented). Counts do not depend on
+# the machine's load, so figures from a busy machine compare. Then, unless --no-timing, the same
+# cases natively: share of one core and the slowest block's share of its duration.
+#
+#   bench/count-instructions.sh [--build DIR] [--jobs N] [--no-timing] [CASE...]
+#
+# Needs valgrind and a built morvane_instrument_bench (cmake --build build).
+set -eu
+cd "$(dirname "$0")/.."
+
+build=build
+jobs=4
+timing=1
+selected=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --build) build=$2; shift 2 ;;
+        --jobs) jobs=$2; shift 2 ;;
+        --no-timing) timing=0; shift ;;
+        *) selected+=("$1"); shift ;;
+    esac
+done
+
+bench="$build/bench/morvane_instrument_bench"
+[ -x "$bench" ] || { echo "no $bench: build the project first" >&2; exit 1; }
+command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1; }
+
+[ ${#selected[@]} -gt 0 ] || mapfile -t selected < <("$bench" --list)
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+count_one() {
+    local name=$1 dir=$2 bench=$3
+    HOME="$dir/home" valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no \
+        --toggle-collect='*renderMeasuredBlock*' --callgrind-out-file="$dir/$name.cg" \
+        "$bench" --count "$name" >"$dir/$name.txt" 2>"$dir/$name.log" || { echo "$name failed" >&2; return 1; }
+}
+export -f count_one
+mkdir -p "$out/home"
+printf '%s\n' "${selected[@]}" | xargs -P "$jobs" -I{} bash -c 'count_one "$1" "$2" "$3"' _ {} "$out" "$bench"
+
+printf '%-20s %18s\n' "case" "M instructions/s"
+for name in "${selected[@]}"; do
+    seconds=$(awk '{print $3}' "$out/$name.txt")
+    total=$(awk '/^(summary|totals):/ {print $2}' "$out/$name.cg" | tail -1)
+    awk -v n="$name" -v t="$total" -v s="$seconds" 'BEGIN { printf "%-20s %18.1f\n", n, t / s / 1e6 }'
+done
+
+if [ "$timing" = 1 ]; then
+    filter=$(printf '%s|' "${selected[@]}")
+    HOME="$out/home" "$bench" --benchmark_filter="^(${filter%|})\$" --benchmark_min_time=0.5 2>/dev/null |
+        sed -n '/^case /,$p'
+fi
