@@ -1,6 +1,7 @@
 #include "engine/BrokenPiano.h"
 
 #include "engine/EngineMath.h"
+#include "engine/FastMath.h"
 #include "engine/NoteSeed.h"
 
 #include <algorithm>
@@ -86,7 +87,7 @@ void BrokenPiano::render (Xorshift32& voiceRng, float& left, float& right) noexc
     float x = 0.0f;
     if (hammerTime < hammerLength)
     {
-        const float c = std::sin (pi * hammerTime / hammerLength);
+        const float c = fastSin (pi * hammerTime / hammerLength);
         const float l = hammerFilter.tick (voiceRng.nextBipolar()).low;
         x = (0.6f * l + c) * c * hammerAmp;
         hammerTime += 1.0f;
@@ -122,9 +123,9 @@ void BrokenPiano::render (Xorshift32& voiceRng, float& left, float& right) noexc
     if (clunkTime < 0.06f * sr)
     {
         const float u = -clunkTime / sr;
-        clunkPhase += (60.0f * std::exp (60.0f * u) + 85.0f) / sr; // a knock falling from 145 toward 85 Hz
+        clunkPhase += (60.0f * fastExp (60.0f * u) + 85.0f) / sr; // a knock falling from 145 toward 85 Hz
         const float h = clunkFilter.tick (voiceRng.nextBipolar()).high;
-        d += (std::sin (twoPi * clunkPhase) * std::exp (45.0f * u) + 0.5f * std::exp (400.0f * u) * h) * clunkGain;
+        d += (fastSin (twoPi * clunkPhase) * fastExp (45.0f * u) + 0.5f * fastExp (400.0f * u) * h) * clunkGain;
         clunkTime += 1.0f;
     }
 

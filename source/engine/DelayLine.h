@@ -42,6 +42,12 @@ struct DelayLine
         writeIndex = (writeIndex + 1) & mask;
     }
 
+    // Moves the write position as numSamples writes would, for a line that holds only zeros.
+    void skip (int numSamples) noexcept
+    {
+        writeIndex = static_cast<int32_t> ((int64_t{writeIndex} + numSamples) & mask);
+    }
+
     // Linear interpolation, the delay held between 1 and mask - 2 samples.
     float read (float delaySamples) const noexcept
     {

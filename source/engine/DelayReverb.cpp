@@ -2,6 +2,7 @@
 
 #include "engine/EngineMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace morvane
@@ -49,10 +50,11 @@ void DelayReverb::setSize (float size) noexcept
     }
 }
 
-void DelayReverb::process (float inL, float inR, float& outL, float& outR) noexcept
+float DelayReverb::process (float inL, float inR, float& outL, float& outR) noexcept
 {
     inputLeft.write (inL);
     inputRight.write (inR);
+    float loudest = std::max (std::fabs (inL), std::fabs (inR));
     const float preDelay = sampleRate * 0.025f;
     const float pL = inputLeft.read (preDelay);
     const float pR = inputRight.read (preDelay);
@@ -78,7 +80,9 @@ void DelayReverb::process (float inL, float inR, float& outL, float& outR) noexc
     for (int i = 0; i < numLines; ++i)
     {
         const float mixed = v[i] * hadamardScale;
-        lines[i].write (((i & 1) == 0 ? pL : pR) * 0.5f + mixed);
+        const float written = ((i & 1) == 0 ? pL : pR) * 0.5f + mixed;
+        lines[i].write (written);
+        loudest = std::max (loudest, std::fabs (written));
         if ((i & 1) == 0)
             outL += mixed;
         else
@@ -86,5 +90,25 @@ void DelayReverb::process (float inL, float inR, float& outL, float& outR) noexc
     }
     outL *= 0.5f;
     outR *= 0.5f;
+    return loudest;
+}
+
+bool DelayReverb::settleBelow (float threshold) noexcept
+{
+    for (const auto& d : damping)
+        if (!(std::fabs (d.state) < threshold))
+            return false;
+    clear();
+    for (auto& d : damping)
+        d.state = 0.0f;
+    return true;
+}
+
+void DelayReverb::skipSilence (int numSamples) noexcept
+{
+    for (auto& line : lines)
+        line.skip (numSamples);
+    inputLeft.skip (numSamples);
+    inputRight.skip (numSamples);
 }
 } // namespace morvane

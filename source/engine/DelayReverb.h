@@ -29,6 +29,16 @@ struct DelayReverb
     // size 0..1: line lengths from 0.55x to 1.65x their base and a 60 dB decay from 1.5 s to 13.5 s.
     void setSize (float size) noexcept;
 
-    void process (float inL, float inR, float& outL, float& outR) noexcept;
+    // One sample. Returns the largest magnitude written into the lines, so the chain can tell
+    // when the network holds nothing audible any more.
+    float process (float inL, float inR, float& outL, float& outR) noexcept;
+
+    // For a network that has written nothing of threshold's size or more for a whole line
+    // length: when no damping state is that large either, zeroes lines and states and returns
+    // true; otherwise leaves everything as it is.
+    bool settleBelow (float threshold) noexcept;
+
+    // numSamples of silence into a zeroed network: only the write positions move.
+    void skipSilence (int numSamples) noexcept;
 };
 } // namespace morvane

@@ -1,6 +1,7 @@
 #include "engine/DemonWhisper.h"
 
 #include "engine/EngineMath.h"
+#include "engine/FastMath.h"
 #include "engine/NoteSeed.h"
 #include "engine/PolyBlep.h"
 
@@ -68,7 +69,7 @@ void DemonWhisper::render (float airMotion, float whisperDemon, float& left, flo
         if (bank.time >= bank.length)
             nextSyllable (bank, airMotion);
 
-        const float env = std::pow (std::max (std::sin (pi * bank.time / bank.length), 0.0f), 0.8f) * bank.amp;
+        const float env = std::pow (std::max (fastSin (pi * bank.time / bank.length), 0.0f), 0.8f) * bank.amp;
         const float e = (0.65f * env / std::max (bank.amp, 0.05f) + 0.35f) * voiced + noiseMix * rng.nextBipolar();
         const float b1 = bank.formants[0].tick (e).band;
         const float b2 = bank.formants[1].tick (e).band;

@@ -1,6 +1,7 @@
 #include "engine/Distortion.h"
 
 #include "engine/EngineMath.h"
+#include "engine/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ float Distortion::process (float x, float drive, int type, float mix) noexcept
         case tube:
             // The offset nearly cancels tanh(0.25): silence stays (almost) silent while the
             // curve stays asymmetric.
-            y = (std::tanh (k * x + 0.25f) - 0.2449f) * (1.0f / (2.2f * d + 1.0f));
+            y = (fastTanh (k * x + 0.25f) - 0.2449f) * (1.0f / (2.2f * d + 1.0f));
             break;
         case tape:
         {
@@ -48,7 +49,7 @@ float Distortion::process (float x, float drive, int type, float mix) noexcept
             break;
         }
         case wavefold:
-            y = std::sin ((14.0f * d + 1.0f) * x * 1.5708f) / (2.5f * d + 1.0f);
+            y = fastSin ((14.0f * d + 1.0f) * x * 1.5708f) / (2.5f * d + 1.0f);
             break;
         case bitcrush:
             y = processBitcrush (x, d);
@@ -60,6 +61,19 @@ float Distortion::process (float x, float drive, int type, float mix) noexcept
 
     toneState = (toneState - y) * toneCoefficient + y;
     return (toneState - x) * mix + x;
+}
+
+void Distortion::skipSilence (int numSamples, int type) noexcept
+{
+    if (type == tape || type == fuzz || type == wavefold)
+        return;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (dropoutCounter > 0)
+            --dropoutCounter;
+        else
+            random.next(); // a silent sample never starts a dropout, but it draws
+    }
 }
 
 float Distortion::processBitcrush (float x, float d) noexcept
@@ -82,7 +96,7 @@ float Distortion::processBitcrush (float x, float d) noexcept
 float Distortion::processBlownSpeaker (float x, float d, float k) noexcept
 {
     // Only the positive excursion is limited: a torn cone that cannot travel outwards.
-    float y = std::min (0.55f, std::tanh (k * x * 1.5f));
+    float y = std::min (0.55f, fastTanh (k * x * 1.5f));
 
     if (dropoutCounter > 0)
     {

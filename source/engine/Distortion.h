@@ -38,6 +38,13 @@ struct Distortion
 
     float process (float x, float drive, int type, float mix) noexcept;
 
+    // Whether silence into a unit whose tone state is 0 comes out as silence with nothing but
+    // the dropout timing moving: every character but Tube (its offset) and Bitcrush (its peak).
+    static bool passesSilence (int type) noexcept { return type != tube && type != bitcrush; }
+
+    // numSamples of silence through such a unit: the dropouts count down and draw as process would.
+    void skipSilence (int numSamples, int type) noexcept;
+
 private:
     float processBitcrush (float x, float drive) noexcept;
     float processBlownSpeaker (float x, float drive, float k) noexcept;

@@ -1,6 +1,7 @@
 #include "engine/Heartbeat.h"
 
 #include "engine/EngineMath.h"
+#include "engine/FastMath.h"
 #include "engine/NoteSeed.h"
 
 #include <algorithm>
@@ -56,16 +57,16 @@ void Heartbeat::render (float heartRate, float heartPanic, float& left, float& r
     if (lubTime < 0.35f)
     {
         // A tone falling from 76 toward 42 Hz.
-        lubPhase = wrapped (lubPhase + (34.0f * std::exp (-30.0f * lubTime) + 42.0f) * pitchScale / sr);
+        lubPhase = wrapped (lubPhase + (34.0f * fastExp (-30.0f * lubTime) + 42.0f) * pitchScale / sr);
         const float n = thumpFilter.tick (rng.nextBipolar()).low;
-        out = std::exp (-13.0f * lubTime) * std::sin (twoPi * lubPhase) + std::exp (-45.0f * lubTime) * n * 1.2f;
+        out = fastExp (-13.0f * lubTime) * fastSin (twoPi * lubPhase) + fastExp (-45.0f * lubTime) * n * 1.2f;
     }
     if (dubTime >= 0.0f && dubTime < 0.3f)
     {
         // Falling from 94 toward 58 Hz; the same filter ticks again.
-        dubPhase = wrapped (dubPhase + (36.0f * std::exp (-35.0f * dubTime) + 58.0f) * pitchScale / sr);
+        dubPhase = wrapped (dubPhase + (36.0f * fastExp (-35.0f * dubTime) + 58.0f) * pitchScale / sr);
         const float n = thumpFilter.tick (rng.nextBipolar()).low;
-        out += (std::exp (-18.0f * dubTime) * std::sin (twoPi * dubPhase) + std::exp (-55.0f * dubTime) * n) * 0.7f;
+        out += (fastExp (-18.0f * dubTime) * fastSin (twoPi * dubPhase) + fastExp (-55.0f * dubTime) * n) * 0.7f;
     }
 
     const float step = 1.0f / sr;
@@ -73,7 +74,7 @@ void Heartbeat::render (float heartRate, float heartPanic, float& left, float& r
     dubTime += step;
     time += 1.0 / static_cast<double> (sr);
 
-    const float y = std::tanh (out * beatGain * 1.4f) * (0.5f * velocity + 0.5f) * 0.9f;
+    const float y = fastTanh (out * beatGain * 1.4f) * (0.5f * velocity + 0.5f) * 0.9f;
     left = y;
     right = y;
 }

@@ -1,6 +1,7 @@
 #include "engine/HellsBells.h"
 
 #include "engine/EngineMath.h"
+#include "engine/FastMath.h"
 #include "engine/NoteSeed.h"
 
 #include <algorithm>
@@ -110,11 +111,10 @@ void HellsBells::render (float& left, float& right) noexcept
     if (strikeTime < 0.08f * sr)
     {
         const float u = -strikeTime / sr;
-        clankPhase += (60.0f * std::exp (50.0f * u) + 90.0f) / sr; // a tone falling from 150 toward 90 Hz
+        clankPhase += (60.0f * fastExp (50.0f * u) + 90.0f) / sr; // a tone falling from 150 toward 90 Hz
         const float b = strikeFilter.tick (rng.nextBipolar()).band;
         const float k =
-            (std::sin (twoPi * clankPhase) * std::exp (40.0f * u) * 0.4f + std::exp (160.0f * u) * b * 1.4f) *
-            strikeGain;
+            (fastSin (twoPi * clankPhase) * fastExp (40.0f * u) * 0.4f + fastExp (160.0f * u) * b * 1.4f) * strikeGain;
         strikeTime += 1.0f;
         sumL += k;
         sumR += k;

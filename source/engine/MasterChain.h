@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -30,7 +32,7 @@ inline float softClip (float x) noexcept
     const float magnitude = std::fabs (x);
     if (magnitude <= 0.7f)
         return x;
-    const float bent = 0.7f + 0.28f * std::tanh ((magnitude - 0.7f) / 0.28f);
+    const float bent = 0.7f + 0.28f * fastTanh ((magnitude - 0.7f) / 0.28f);
     return x < 0.0f ? -bent : bent;
 }
 

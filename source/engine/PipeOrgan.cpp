@@ -1,6 +1,7 @@
 #include "engine/PipeOrgan.h"
 
 #include "engine/EngineMath.h"
+#include "engine/FastMath.h"
 #include "engine/NoteSeed.h"
 #include "engine/PolyBlep.h"
 
@@ -102,9 +103,9 @@ void PipeOrgan::render (float& left, float& right) noexcept
             pipe.phase = wrapped (pipe.phase + pipe.increment);
             const float x = twoPi * pipe.phase;
             if (pipeType[p] == 0)
-                y = std::sin (x) + 0.06f * std::sin (2.0f * x);
+                y = fastSin (x) + 0.06f * fastSin (2.0f * x);
             else
-                y = std::sin (x) + 0.45f * std::sin (2.0f * x) + 0.22f * std::sin (3.0f * x);
+                y = fastSin (x) + 0.45f * fastSin (2.0f * x) + 0.22f * fastSin (3.0f * x);
         }
 
         if (p % 2 == 0)
@@ -114,14 +115,14 @@ void PipeOrgan::render (float& left, float& right) noexcept
     }
 
     wrongPhase = wrapped (wrongPhase + wrongIncrement);
-    const float wrong = std::sin (twoPi * wrongPhase) * wrongLevel;
+    const float wrong = fastSin (twoPi * wrongPhase) * wrongLevel;
 
     const float sr = sampleRate;
     float chiff = 0.0f;
     if (chiffTime < 0.08f * sr)
     {
         const float b = chiffFilter.tick (rng.nextBipolar()).band;
-        chiff = std::exp (-chiffTime / (0.025f * sr)) * b * 0.5f * (0.5f * velocity + 0.5f);
+        chiff = fastExp (-chiffTime / (0.025f * sr)) * b * 0.5f * (0.5f * velocity + 0.5f);
         chiffTime += 1.0f;
     }
 

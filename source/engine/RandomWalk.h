@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineMath.h"
+#include "engine/FastMath.h"
 #include "engine/Xorshift32.h"
 
 #include <cmath>
@@ -18,6 +19,13 @@ struct RandomWalk
     // One sample; draws a new target from rng when a segment ends. Result in [-1, 1].
     float advance (Xorshift32& rng) noexcept
     {
+        step (rng);
+        return previous + (next - previous) * (0.5f - 0.5f * fastCos (pi * phase));
+    }
+
+    // advance without its value: the same phase and draws, for a walk whose value goes unused.
+    void step (Xorshift32& rng) noexcept
+    {
         phase += increment;
         if (phase >= 1.0f)
         {
@@ -25,7 +33,6 @@ struct RandomWalk
             phase -= 1.0f;
             next = rng.nextBipolar();
         }
-        return previous + (next - previous) * (0.5f - 0.5f * std::cos (pi * phase));
     }
 
     void restart() noexcept

@@ -58,5 +58,14 @@ void SynthEngine::prepare (double sampleRate, int samplesPerBlock)
     gateSmoother.coefficient = OnePole::coefficientFor (60.0f, sr);
     dcBlockLeft.coefficient = OnePole::coefficientFor (12.0f, sr);
     dcBlockRight.coefficient = OnePole::coefficientFor (12.0f, sr);
+
+    // The lines are zero now; the states are checked when the chain settles.
+    longestMasterLine = 0;
+    for (const DelayLine* line :
+         {&delayLeft, &delayRight, &wobbleLineLeft, &wobbleLineRight, &delayReverb.inputLeft, &delayReverb.inputRight})
+        longestMasterLine = std::max (longestMasterLine, int64_t{line->mask} + 1);
+    for (const auto& line : delayReverb.lines)
+        longestMasterLine = std::max (longestMasterLine, int64_t{line.mask} + 1);
+    quietRun = longestMasterLine;
 }
 } // namespace morvane

@@ -43,6 +43,12 @@ struct SynthEngine
     Xorshift32 masterRandom{4242u};
     float ringPhase = 0.0f;
     double beatPosition = 0.0;
+    // Samples in a row in which the master chain wrote nothing audible into any of its lines,
+    // and the longest of those lines; once the one reaches the other and no voice or sting
+    // sounds, the chain is settled: zeroed, and ranges of silence skip its arithmetic.
+    int64_t quietRun = 0;
+    int64_t longestMasterLine = 0;
+    bool chainSettled = false;
 
     static bool isUsableSampleRate (double sampleRate) noexcept
     {
@@ -70,5 +76,11 @@ struct SynthEngine
     void triggerSting (int note, float velocity) noexcept;
     void noteOff (int note) noexcept;
     void allNotesOff() noexcept;
+
+private:
+    bool settleChain() noexcept;
+    bool settledChainPassesSilence() const noexcept;
+    void renderSettledChain (
+        int numSamples, double position, double beatsPerSample, double stepBeats, bool wobbleOn) noexcept;
 };
 } // namespace morvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DelayLine.h"
+#include "engine/FastMath.h"
 #include "engine/OnePole.h"
 
 #include <algorithm>
@@ -33,22 +34,25 @@ inline float tempoDelayRead (double bpm, int delayTime, float sampleRate) noexce
 
 // One sample. The mono sum enters the left line only and each line feeds the other, so an
 // echo returns left after one delay, right after two, left after three. Both taps are read
-// before this sample's writes.
-inline void processTempoDelay (DelayLine& lineLeft,
-                               DelayLine& lineRight,
-                               OnePole& toneLeft,
-                               OnePole& toneRight,
-                               float delayRead,
-                               float feedback,
-                               float mix,
-                               float& left,
-                               float& right) noexcept
+// before this sample's writes. Returns the larger magnitude written.
+inline float processTempoDelay (DelayLine& lineLeft,
+                                DelayLine& lineRight,
+                                OnePole& toneLeft,
+                                OnePole& toneRight,
+                                float delayRead,
+                                float feedback,
+                                float mix,
+                                float& left,
+                                float& right) noexcept
 {
     const float tapL = lineLeft.read (delayRead);
     const float tapR = lineRight.read (delayRead);
-    lineLeft.write (std::tanh (toneLeft.step ((left + right) * 0.5f + tapR * feedback)));
-    lineRight.write (std::tanh (toneRight.step (tapL * feedback)));
+    const float writtenLeft = fastTanh (toneLeft.step ((left + right) * 0.5f + tapR * feedback));
+    const float writtenRight = fastTanh (toneRight.step (tapL * feedback));
+    lineLeft.write (writtenLeft);
+    lineRight.write (writtenRight);
     left += mix * tapL;
     right += mix * tapR;
+    return std::max (std::fabs (writtenLeft), std::fabs (writtenRight));
 }
 } // namespace morvane

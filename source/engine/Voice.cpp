@@ -1,6 +1,7 @@
 #include "engine/Voice.h"
 
 #include "engine/EngineMath.h"
+#include "engine/FastMath.h"
 #include "engine/NoteSeed.h"
 #include "engine/PolyBlep.h"
 
@@ -167,7 +168,7 @@ void renderVoice (Voice& voice,
             voice.filterEnv.step();
 
             const float dG = voice.pitchDrift.advance (voice.rng) * driftDepthCents * 0.5f;
-            const float ratioG = std::exp2 (dG / 1200.0f);
+            const float ratioG = fastExp2 (dG / 1200.0f);
 
             float sumL = 0.0f;
             float sumR = 0.0f;
@@ -175,9 +176,9 @@ void renderVoice (Voice& voice,
             {
                 const float cents =
                     voice.droneDrift[j].advance (voice.rng) * driftDepthCents + detuneCents * detuneSpread[j] + dG;
-                const float increment = std::exp2 (cents / 1200.0f) * f / sr;
+                const float increment = fastExp2 (cents / 1200.0f) * f / sr;
                 const float saw = polyBlepSaw (voice.sawPhase[j], increment);
-                const float y = std::sin (0.5f * pi * fold * saw); // sine wavefolder
+                const float y = fastSin (0.5f * pi * fold * saw); // sine wavefolder
                 sumL += (1.0f - dronePan[j]) * y;
                 sumR += dronePan[j] * y;
             }
@@ -185,7 +186,7 @@ void renderVoice (Voice& voice,
             voice.subPhase += 0.5f * f * ratioG / sr;
             if (voice.subPhase >= 1.0f)
                 voice.subPhase -= 1.0f;
-            const float sub = std::sin (twoPi * voice.subPhase) * subLevel;
+            const float sub = fastSin (twoPi * voice.subPhase) * subLevel;
             const float droneL = 0.3f * sumL + sub;
             const float droneR = 0.3f * sumR + sub;
 
@@ -198,8 +199,8 @@ void renderVoice (Voice& voice,
             const float rB = voice.metalLineB.read (sr / std::min (0.2f * sr, 2.756f * fG));
             const float mA = voice.metalDampA.step (rA);
             const float mB = voice.metalDampB.step (rB);
-            voice.metalLineA.write (std::tanh (mA * metalFeedback + excitation));
-            voice.metalLineB.write (std::tanh (mB * metalFeedback * 0.985f + excitation));
+            voice.metalLineA.write (fastTanh (mA * metalFeedback + excitation));
+            voice.metalLineB.write (fastTanh (mB * metalFeedback * 0.985f + excitation));
 
             const float gA = voice.airDrift[0].advance (voice.rng);
             const float gB = voice.airDrift[1].advance (voice.rng);
