@@ -137,6 +137,9 @@ void renderVoice (Voice& voice,
     const float airAmount = airBoost + p.airLevel;
     const float subLevel = subBoost + p.droneSub;
     const float velocityGain = (0.35f + 0.65f * voice.velocity) * 0.5f;
+    // At level 0 the drone adds exactly nothing: its oscillators and walks move on unheard, so
+    // raising the level finds them where they would be.
+    const bool droneSilent = p.droneLevel == 0.0f;
 
     for (int blockStart = 0; blockStart < numSamples; blockStart += controlBlock)
     {
@@ -172,21 +175,34 @@ void renderVoice (Voice& voice,
 
             float sumL = 0.0f;
             float sumR = 0.0f;
-            for (int j = 0; j < Voice::numDroneOscillators; ++j)
-            {
-                const float cents =
-                    voice.droneDrift[j].advance (voice.rng) * driftDepthCents + detuneCents * detuneSpread[j] + dG;
-                const float increment = fastExp2 (cents / 1200.0f) * f / sr;
-                const float saw = polyBlepSaw (voice.sawPhase[j], increment);
-                const float y = fastSin (0.5f * pi * fold * saw); // sine wavefolder
-                sumL += (1.0f - dronePan[j]) * y;
-                sumR += dronePan[j] * y;
-            }
-
+            float sub = 0.0f;
             voice.subPhase += 0.5f * f * ratioG / sr;
             if (voice.subPhase >= 1.0f)
                 voice.subPhase -= 1.0f;
-            const float sub = fastSin (twoPi * voice.subPhase) * subLevel;
+            if (droneSilent)
+            {
+                // Unheard, the oscillators only move on, exactly as they would sounding.
+                for (int j = 0; j < Voice::numDroneOscillators; ++j)
+                {
+                    const float cents =
+                        voice.droneDrift[j].advance (voice.rng) * driftDepthCents + detuneCents * detuneSpread[j] + dG;
+                    advanceSawPhase (voice.sawPhase[j], fastExp2 (cents / 1200.0f) * f / sr);
+                }
+            }
+            else
+            {
+                for (int j = 0; j < Voice::numDroneOscillators; ++j)
+                {
+                    const float cents =
+                        voice.droneDrift[j].advance (voice.rng) * driftDepthCents + detuneCents * detuneSpread[j] + dG;
+                    const float increment = fastExp2 (cents / 1200.0f) * f / sr;
+                    const float saw = polyBlepSaw (voice.sawPhase[j], increment);
+                    const float y = fastSin (0.5f * pi * fold * saw); // sine wavefolder
+                    sumL += (1.0f - dronePan[j]) * y;
+                    sumR += dronePan[j] * y;
+                }
+                sub = fastSin (twoPi * voice.subPhase) * subLevel;
+            }
             const float droneL = 0.3f * sumL + sub;
             const float droneR = 0.3f * sumR + sub;
 
@@ -202,12 +218,18 @@ void renderVoice (Voice& voice,
             voice.metalLineA.write (fastTanh (mA * metalFeedback + excitation));
             voice.metalLineB.write (fastTanh (mB * metalFeedback * 0.985f + excitation));
 
-            const float gA = voice.airDrift[0].advance (voice.rng);
-            const float gB = voice.airDrift[1].advance (voice.rng);
             float airL = 0.0f;
             float airR = 0.0f;
-            if (airAmount > audibleLevel)
+            if (!(airAmount > audibleLevel))
             {
+                // Both walks still advance and draw; only their unheard values are skipped.
+                voice.airDrift[0].step (voice.rng);
+                voice.airDrift[1].step (voice.rng);
+            }
+            else
+            {
+                const float gA = voice.airDrift[0].advance (voice.rng);
+                const float gB = voice.airDrift[1].advance (voice.rng);
                 const float nA = voice.rng.nextBipolar();
                 const float nB = voice.rng.nextBipolar();
                 const float bandA = voice.airFilter[0].tick (nA).band;
