@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/EngineMath.h"
-#include "engine/FastMath.h"
 #include "engine/Xorshift32.h"
 
 #include <cmath>
@@ -20,7 +19,7 @@ struct RandomWalk
     float advance (Xorshift32& rng) noexcept
     {
         step (rng);
-        return previous + (next - previous) * (0.5f - 0.5f * fastCos (pi * phase));
+        return previous + (next - previous) * (0.5f - 0.5f * std::cos (pi * phase));
     }
 
     // advance without its value: the same phase and draws, for a walk whose value goes unused.

@@ -1,7 +1,6 @@
 #include "engine/Voice.h"
 
 #include "engine/EngineMath.h"
-#include "engine/FastMath.h"
 #include "engine/NoteSeed.h"
 #include "engine/PolyBlep.h"
 
@@ -171,7 +170,7 @@ void renderVoice (Voice& voice,
             voice.filterEnv.step();
 
             const float dG = voice.pitchDrift.advance (voice.rng) * driftDepthCents * 0.5f;
-            const float ratioG = fastExp2 (dG / 1200.0f);
+            const float ratioG = std::exp2 (dG / 1200.0f);
 
             float sumL = 0.0f;
             float sumR = 0.0f;
@@ -186,7 +185,7 @@ void renderVoice (Voice& voice,
                 {
                     const float cents =
                         voice.droneDrift[j].advance (voice.rng) * driftDepthCents + detuneCents * detuneSpread[j] + dG;
-                    advanceSawPhase (voice.sawPhase[j], fastExp2 (cents / 1200.0f) * f / sr);
+                    advanceSawPhase (voice.sawPhase[j], std::exp2 (cents / 1200.0f) * f / sr);
                 }
             }
             else
@@ -195,13 +194,13 @@ void renderVoice (Voice& voice,
                 {
                     const float cents =
                         voice.droneDrift[j].advance (voice.rng) * driftDepthCents + detuneCents * detuneSpread[j] + dG;
-                    const float increment = fastExp2 (cents / 1200.0f) * f / sr;
+                    const float increment = std::exp2 (cents / 1200.0f) * f / sr;
                     const float saw = polyBlepSaw (voice.sawPhase[j], increment);
-                    const float y = fastSin (0.5f * pi * fold * saw); // sine wavefolder
+                    const float y = std::sin (0.5f * pi * fold * saw); // sine wavefolder
                     sumL += (1.0f - dronePan[j]) * y;
                     sumR += dronePan[j] * y;
                 }
-                sub = fastSin (twoPi * voice.subPhase) * subLevel;
+                sub = std::sin (twoPi * voice.subPhase) * subLevel;
             }
             const float droneL = 0.3f * sumL + sub;
             const float droneR = 0.3f * sumR + sub;
@@ -215,8 +214,8 @@ void renderVoice (Voice& voice,
             const float rB = voice.metalLineB.read (sr / std::min (0.2f * sr, 2.756f * fG));
             const float mA = voice.metalDampA.step (rA);
             const float mB = voice.metalDampB.step (rB);
-            voice.metalLineA.write (fastTanh (mA * metalFeedback + excitation));
-            voice.metalLineB.write (fastTanh (mB * metalFeedback * 0.985f + excitation));
+            voice.metalLineA.write (std::tanh (mA * metalFeedback + excitation));
+            voice.metalLineB.write (std::tanh (mB * metalFeedback * 0.985f + excitation));
 
             float airL = 0.0f;
             float airR = 0.0f;
