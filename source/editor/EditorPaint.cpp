@@ -2,7 +2,6 @@
 
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
-#include "processor/FactoryPresets.h"
 #include "processor/MorvaneProcessor.h"
 #include "processor/ThreadRandom.h"
 
@@ -13,8 +12,6 @@ namespace palette = morvane::palette;
 
 namespace
 {
-constexpr int deleteUserPresetItemId = 9002;
-
 float wrellValue (MorvaneProcessor& processor)
 {
     const auto* value =
@@ -95,20 +92,7 @@ void MorvaneEditor::timerCallback()
     else
         flickerLevel *= 0.5f;
 
-    // Leave the box alone while the user is in a dialog or holds the menu open.
-    if (dialog == nullptr && !presetBox.isPopupActive())
-    {
-        const int program = processor.getCurrentProgram();
-        const int id = program + 1;
-        if (presetBox.getSelectedId() != id)
-        {
-            if (presetBox.indexOfItemId (id) < 0)
-                rebuildPresetMenu();
-            lastPresetId = id;
-            presetBox.setSelectedId (id, juce::dontSendNotification);
-            presetBox.setItemEnabled (deleteUserPresetItemId, program >= morvane::getNumFactoryPresets());
-        }
-    }
+    showCurrentProgram();
 
     // With the macro at 0 the flicker never shows; otherwise only a change of the drawn opacity does.
     const int titleAlpha = titleAlphaFor (wrell, flickerLevel);

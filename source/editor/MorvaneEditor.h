@@ -61,6 +61,8 @@ public:
 
     // Preset menu and dialogs.
     void rebuildPresetMenu();
+    // The timer's part: keeps the box on the processor's current program, rebuilding only after a rescan.
+    void showCurrentProgram();
     void presetBoxChanged();
     void showSavePresetDialog();
     void savePresetDialogFinished (int result);
@@ -92,6 +94,7 @@ public:
     float flashLevel = 0.0f;
     std::unique_ptr<juce::AlertWindow> dialog;
     int lastPresetId = 1;
+    int presetMenuListVersion = -1; // the processor's list version the menu was built from
     juce::ComboBox presetBox;
     juce::ComboBox gateRateBox;
     juce::ComboBox delayTimeBox;

@@ -49,6 +49,7 @@ void MorvaneEditor::rebuildPresetMenu()
     for (int i = 0; i < factoryCount; ++i)
         presetBox.addItem (processor.getProgramName (i), i + 1);
 
+    presetMenuListVersion = processor.getUserPresetListVersion();
     const auto userNames = processor.getUserPresetNames();
     presetBox.addSeparator();
     presetBox.addSectionHeading ("USER PRESETS");
@@ -71,6 +72,28 @@ void MorvaneEditor::rebuildPresetMenu()
     // A number without an item leaves the box without a selection.
     lastPresetId = current + 1;
     presetBox.setSelectedId (lastPresetId, juce::dontSendNotification);
+}
+
+void MorvaneEditor::showCurrentProgram()
+{
+    // Left alone while the user is in a dialog or holds the menu open.
+    if (dialog != nullptr || presetBox.isPopupActive())
+        return;
+
+    if (processor.getUserPresetListVersion() != presetMenuListVersion)
+    {
+        rebuildPresetMenu();
+        return;
+    }
+
+    // A number without an item (none, or past the list) is shown as no selection once, not on every tick.
+    const int program = processor.getCurrentProgram();
+    const int id = program + 1;
+    if (presetBox.getSelectedId() == id || (id == lastPresetId && presetBox.indexOfItemId (id) < 0))
+        return;
+    lastPresetId = id;
+    presetBox.setSelectedId (id, juce::dontSendNotification);
+    presetBox.setItemEnabled (deleteItemId, isListedUserProgram (processor, program));
 }
 
 void MorvaneEditor::presetBoxChanged()
@@ -115,9 +138,13 @@ void MorvaneEditor::showSavePresetDialog()
     if (dialog != nullptr)
         return;
 
+    // Only a name that saves back into the loaded preset's own file: Return twice must never replace another.
     const int current = processor.getCurrentProgram();
-    const auto initialName =
-        current >= morvane::getNumFactoryPresets() ? processor.getProgramName (current) : juce::String();
+    const auto currentName = processor.getProgramName (current);
+    const auto listedFile = processor.getUserPresetFile (current);
+    const auto initialName = listedFile != juce::File() && MorvaneProcessor::userPresetFile (currentName) == listedFile
+                                 ? currentName
+                                 : juce::String();
 
     dialog = std::make_unique<juce::AlertWindow> ("SAVE PRESET", "Name your preset:", juce::MessageBoxIconType::NoIcon,
                                                   this);

@@ -48,6 +48,10 @@ public:
     bool saveUserPreset (const juce::String& name);
     bool deleteUserPreset (int programNumber);
     juce::StringArray getUserPresetNames() const;
+    // The file a listed user program was found as; none for any other number.
+    juce::File getUserPresetFile (int programNumber) const;
+    // Changes with every scan, so that a view of the list knows when to rebuild.
+    int getUserPresetListVersion() const { return userPresetListVersion.load(); }
     static juce::File userPresetFolder();
     static juce::File userPresetFile (const juce::String& name);
     static bool userPresetExists (const juce::String& name);
@@ -58,7 +62,8 @@ public:
     juce::MidiKeyboardState keyboardState;
     morvane::SynthEngine engine;
     std::array<std::atomic<float>*, morvane::numGateSteps> gateStepValues{};
-    int currentProgram = 0;
+    // Written by the host's thread, read by the editor's timer.
+    std::atomic<int> currentProgram{0};
     juce::StringArray userPresetNames;
     juce::CriticalSection userPresetLock;
 
@@ -70,6 +75,13 @@ private:
     // the current sound.
     int programsAtCreation = 0;
     void tellHostProgramChanged();
+
+    // The file of each entry of userPresetNames, in the same order and under the same lock: a listed name
+    // need not lead back to its file by the naming rule (characters a name cannot hold, white space at
+    // either end, the extension's letter case).
+    juce::Array<juce::File> userPresetFiles;
+    std::atomic<int> userPresetListVersion{0};
+    void selectProgramByFile (const juce::File& file);
 
     // Render space for the channels a mono (or empty) output lacks; processBlock lives in AudioCallback.cpp.
     std::vector<float> foldBuffer;

@@ -42,8 +42,9 @@ juce::String stateText (const void* data, int sizeInBytes)
 void MorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
-    state.setProperty ("program", currentProgram, nullptr);
-    state.setProperty ("programName", getProgramName (currentProgram), nullptr);
+    const auto program = currentProgram.load();
+    state.setProperty ("program", program, nullptr);
+    state.setProperty ("programName", getProgramName (program), nullptr);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);

@@ -1,6 +1,7 @@
 #include "processor/FactoryPresets.h"
 #include "processor/MorvaneProcessor.h"
 #include "processor/NumberText.h"
+#include "processor/PresetFiles.h"
 #include "processor/XmlChecks.h"
 
 #include <limits>
@@ -24,12 +25,13 @@ float presetValue (const juce::ValueTree& entry)
 }
 
 // Parsed from its text, so that the parser has no file to resolve a document type against: a preset from
-// elsewhere must not make us read whatever other file it names.
+// elsewhere must not make us read whatever other file it names. Only a small regular file is read at all.
 std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
 {
-    if (!file.existsAsFile())
+    const auto data = morvane::readRegularFile (file, morvane::maxPresetFileBytes);
+    if (!data.has_value())
         return nullptr;
-    return morvane::parseOutsideXml (file.loadFileAsString());
+    return morvane::parseOutsideXml (juce::String::createStringFromData (data->getData(), (int) data->getSize()));
 }
 } // namespace
 
@@ -75,7 +77,8 @@ void MorvaneProcessor::setCurrentProgram (int index)
         return;
     }
 
-    const auto xml = parsePresetFile (userPresetFile (getProgramName (index)));
+    // The file the entry was listed from: its name need not lead back to it by the naming rule.
+    const auto xml = parsePresetFile (getUserPresetFile (index));
     if (xml == nullptr)
         return;
 

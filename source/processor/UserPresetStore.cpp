@@ -1,5 +1,11 @@
 #include "processor/FactoryPresets.h"
 #include "processor/MorvaneProcessor.h"
+#include "processor/PresetFiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -15,8 +21,9 @@ juce::File legacyPresetFolder()
         .getChildFile ("Presets");
 }
 
-// The file name a preset name maps to, without extension; empty when nothing legal is left.
-juce::String presetFileStem (const juce::String& name) { return juce::File::createLegalFileName (name.trim()); }
+// The file name a preset name maps to, without extension; empty when nothing legal is left. Trimmed again
+// after the removal, since a file name ending in a space would be listed under a name that leads elsewhere.
+juce::String presetFileStem (const juce::String& name) { return juce::File::createLegalFileName (name.trim()).trim(); }
 
 bool isEmptyFolder (const juce::File& folder)
 {
@@ -34,7 +41,7 @@ juce::File MorvaneProcessor::userPresetFolder()
 
 juce::File MorvaneProcessor::userPresetFile (const juce::String& name)
 {
-    return userPresetFolder().getChildFile (presetFileStem (name) + presetExtension);
+    return morvane::childFile (userPresetFolder(), presetFileStem (name) + presetExtension);
 }
 
 bool MorvaneProcessor::userPresetExists (const juce::String& name)
@@ -49,6 +56,15 @@ juce::StringArray MorvaneProcessor::getUserPresetNames() const
     return userPresetNames;
 }
 
+juce::File MorvaneProcessor::getUserPresetFile (int programNumber) const
+{
+    const auto numFactory = morvane::getNumFactoryPresets();
+    if (programNumber < numFactory)
+        return {};
+    const juce::ScopedLock lock (userPresetLock);
+    return userPresetFiles[programNumber - numFactory];
+}
+
 void MorvaneProcessor::migrateLegacyPresets (const juce::File& destinationFolder)
 {
     const auto legacyFolder = legacyPresetFolder();
@@ -57,12 +73,9 @@ void MorvaneProcessor::migrateLegacyPresets (const juce::File& destinationFolder
 
     destinationFolder.createDirectory();
 
+    // A file moves only when it is a regular one and lands whole; otherwise it stays to be tried again.
     for (const auto& file : legacyFolder.findChildFiles (juce::File::findFiles, false, presetPattern))
-    {
-        const auto target = destinationFolder.getChildFile (file.getFileName());
-        if (!target.exists())
-            file.moveFileTo (target);
-    }
+        morvane::moveVerified (file, morvane::childFile (destinationFolder, file.getFileName()));
 
     // Innermost first. rmdir never removes a folder that still holds anything, and a folder that does
     // keeps every folder above it, so the loop stops there.
@@ -79,13 +92,45 @@ void MorvaneProcessor::scanUserPresets()
     const auto folder = userPresetFolder();
     migrateLegacyPresets (folder);
 
-    juce::StringArray names;
+    // Only regular files: a FIFO or a device would hang or flood a load. A name that is not UTF-8 is left out
+    // too (it stays on disk): JUCE's string functions cut it into another name that no host can show.
+    std::vector<std::pair<juce::String, juce::File>> found;
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, presetPattern))
-        names.add (file.getFileNameWithoutExtension());
-    names.sortNatural();
+    {
+        const auto fileName = file.getFileName().toRawUTF8();
+        if (juce::CharPointer_UTF8::isValidString (fileName, (int) std::strlen (fileName)) &&
+            morvane::isRegularFile (file))
+            found.emplace_back (file.getFileNameWithoutExtension(), file);
+    }
+    std::stable_sort (found.begin(), found.end(),
+                      [] (const auto& a, const auto& b) { return a.first.compareNatural (b.first) < 0; });
 
-    const juce::ScopedLock lock (userPresetLock);
-    userPresetNames.swapWith (names);
+    juce::StringArray names;
+    juce::Array<juce::File> files;
+    for (const auto& [name, file] : found)
+    {
+        names.add (name);
+        files.add (file);
+    }
+
+    // The current user program keeps naming the preset whose sound is loaded, wherever the new list puts
+    // it, or none once it is gone; a host's change meanwhile wins.
+    auto program = currentProgram.load();
+    const auto followed = getUserPresetFile (program);
+    {
+        const juce::ScopedLock lock (userPresetLock);
+        userPresetNames.swapWith (names);
+        userPresetFiles.swapWith (files);
+        ++userPresetListVersion;
+    }
+    if (followed != juce::File())
+    {
+        const auto entry = std::find_if (found.begin(), found.end(),
+                                         [&] (const auto& candidate) { return candidate.second == followed; });
+        const int now =
+            entry == found.end() ? -1 : morvane::getNumFactoryPresets() + static_cast<int> (entry - found.begin());
+        currentProgram.compare_exchange_strong (program, now);
+    }
 }
 
 bool MorvaneProcessor::saveUserPreset (const juce::String& name)
@@ -102,15 +147,30 @@ bool MorvaneProcessor::saveUserPreset (const juce::String& name)
     auto state = parameters.copyState();
     state.setProperty ("presetName", trimmed, nullptr);
 
-    const auto file = userPresetFile (trimmed);
+    // Written in full into memory first (the same text JUCE writes to a file), so that what reaches the disk
+    // can be checked before it replaces anything: a full disk must not leave a cut preset behind.
     const auto xml = state.createXml();
-    if (xml == nullptr || !xml->writeTo (file))
+    if (xml == nullptr)
+        return false;
+    juce::MemoryOutputStream text;
+    xml->writeTo (text);
+
+    const auto file = userPresetFile (trimmed);
+    if (!morvane::replaceWithVerifiedData (file, text.getMemoryBlock()))
         return false;
 
     scanUserPresets();
-    selectProgramByName (file.getFileNameWithoutExtension());
+    selectProgramByFile (file);
     tellHostProgramChanged();
     return true;
+}
+
+void MorvaneProcessor::selectProgramByFile (const juce::File& file)
+{
+    const juce::ScopedLock lock (userPresetLock);
+    const auto index = userPresetFiles.indexOf (file);
+    if (index >= 0)
+        currentProgram = morvane::getNumFactoryPresets() + index;
 }
 
 bool MorvaneProcessor::deleteUserPreset (int programNumber)
@@ -120,11 +180,9 @@ bool MorvaneProcessor::deleteUserPreset (int programNumber)
     if (programNumber < morvane::getNumFactoryPresets() || programNumber >= getNumPrograms())
         return false;
 
-    // A listed name whose file name rule leads to a different file (characters a file name cannot hold,
-    // white space at either end) must not delete that other preset.
-    const auto name = getProgramName (programNumber);
-    const auto file = userPresetFile (name);
-    const auto deleted = file.getFileNameWithoutExtension() == name && file.deleteFile();
+    // The file the entry was listed from, never one its name might lead to by the naming rule.
+    const auto file = getUserPresetFile (programNumber);
+    const auto deleted = file != juce::File() && file.deleteFile();
 
     scanUserPresets();
     if (currentProgram >= getNumPrograms())
@@ -135,6 +193,7 @@ bool MorvaneProcessor::deleteUserPreset (int programNumber)
 
 void MorvaneProcessor::tellHostProgramChanged()
 {
-    if (currentProgram >= 0 && currentProgram < programsAtCreation)
+    const auto program = currentProgram.load();
+    if (program >= 0 && program < programsAtCreation)
         updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 }

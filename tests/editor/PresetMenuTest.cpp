@@ -287,6 +287,48 @@ TEST_F (PresetMenu, RefreshListsFilesAddedByHand)
     EXPECT_EQ (box().getSelectedId(), 1);
 }
 
+// The timer rebuilt the menu on every tick while the current program had no item (idle CPU), and offered
+// "Delete current user preset..." for a number past the list, where it does nothing.
+TEST_F (PresetMenu, TimerRebuildsOnlyAfterARescan)
+{
+    writePreset ("Only", 0.5f);
+    openEditor();
+    choose (factoryCount + 1);
+    ASSERT_TRUE (presetFile ("Only").deleteFile());
+    choose (9003);
+
+    // An item the menu always enables, disabled by hand: it comes back only when the menu is rebuilt.
+    const auto rebuilt = [this]
+    {
+        const auto again = box().isItemEnabled (1);
+        box().setItemEnabled (1, false);
+        return again;
+    };
+    for (const int program : {-1, factoryCount + 5})
+    {
+        SCOPED_TRACE (program);
+        processor().currentProgram = program;
+        editor().timerCallback();
+        rebuilt();
+        for (int tick = 0; tick < 5; ++tick)
+            editor().timerCallback();
+        EXPECT_FALSE (rebuilt());
+        EXPECT_EQ (box().getSelectedId(), 0);
+        EXPECT_FALSE (box().isItemEnabled (9002));
+    }
+
+    processor().scanUserPresets();
+    editor().timerCallback();
+    EXPECT_TRUE (rebuilt());
+    EXPECT_FALSE (box().isItemEnabled (9002));
+
+    // A host's change of program still moves the box within a tick.
+    processor().setCurrentProgram (4);
+    editor().timerCallback();
+    EXPECT_EQ (box().getSelectedId(), 5);
+    EXPECT_FALSE (rebuilt());
+}
+
 TEST_F (PresetMenu, ShowPresetsFolderOpensThatFolder)
 {
     // A stand-in file browser first on PATH records the folder it was asked to open.
@@ -561,17 +603,18 @@ TEST_F (PresetDialogs, FailedWriteShowsTheFolder)
 
 TEST_F (PresetDialogs, DeleteRemovesTheFileAndRebuildsTheMenu)
 {
+    // The sound stays the deleted preset's, so the box names no preset afterwards: not the one that moved up
+    // into its place, nor "Init (Clean)".
     const struct
     {
         const char* name;
         std::vector<const char*> files;
         const char* deleted;
         juce::StringArray remaining;
-        int expectedProgram;
     } cases[] = {
-        {"the last user preset", {"A", "B"}, "B", {"A"}, 0},
-        {"one with another after it", {"A", "B"}, "A", {"B"}, factoryCount},
-        {"the only one", {"A"}, "A", {}, 0},
+        {"the last user preset", {"A", "B"}, "B", {"A"}},
+        {"one with another after it", {"A", "B"}, "A", {"B"}},
+        {"the only one", {"A"}, "A", {}},
     };
 
     for (const auto& c : cases)
@@ -599,11 +642,62 @@ TEST_F (PresetDialogs, DeleteRemovesTheFileAndRebuildsTheMenu)
         EXPECT_EQ (dialog(), nullptr);
         EXPECT_FALSE (presetFile (c.deleted).exists());
         EXPECT_EQ (processor().getUserPresetNames(), c.remaining);
-        EXPECT_EQ (processor().getCurrentProgram(), c.expectedProgram);
-        EXPECT_EQ (menuOutline (box()), expectedOutline (c.remaining, c.expectedProgram >= factoryCount));
-        EXPECT_EQ (box().getSelectedId(), c.expectedProgram + 1);
+        EXPECT_EQ (processor().getCurrentProgram(), -1);
+        EXPECT_EQ (menuOutline (box()), expectedOutline (c.remaining, false));
+        EXPECT_EQ (box().getSelectedId(), 0);
+        EXPECT_EQ (box().getText(), "");
         EXPECT_EQ (normalisedValues (processor()), valuesBefore);
         open.reset();
+    }
+}
+
+// Save Abyss and Bone, choose Abyss, move its file away, refresh: the box showed Bone over Abyss's sound,
+// SAVE offered "Bone", and Return twice replaced Bone's file with Abyss's values.
+TEST_F (PresetDialogs, StaleProgramNeverLeadsToOverwritingAnotherPreset)
+{
+    writePreset ("Abyss", 0.25f);
+    writePreset ("Bone", 0.5f);
+    const auto boneBefore = presetFile ("Bone").loadFileAsString();
+    openEditor();
+    choose (programNumberOf ("Abyss") + 1);
+    ASSERT_TRUE (presetFile ("Abyss").moveFileTo (home.folder().getChildFile ("Abyss.wrellpreset")));
+
+    choose (9003);
+    editor().timerCallback();
+    EXPECT_EQ (processor().getCurrentProgram(), -1);
+    EXPECT_EQ (box().getSelectedId(), 0);
+    EXPECT_EQ (box().getText(), "");
+    EXPECT_FALSE (box().isItemEnabled (9002));
+
+    editor().saveButton.triggerClick();
+    dispatchPendingMessages();
+    ASSERT_NE (dialog(), nullptr);
+    EXPECT_EQ (dialog()->getTextEditor ("name")->getText(), "");
+    for (int i = 0; i < 2 && dialog() != nullptr; ++i)
+        press (juce::KeyPress::returnKey);
+    EXPECT_EQ (presetFile ("Bone").loadFileAsString(), boneBefore);
+    EXPECT_EQ (filesInPresetFolder(), juce::StringArray ("Bone.wrellpreset"));
+}
+
+// A listed name that would save into another file (characters a file name cannot hold, white space at an
+// end) is not offered for saving: Return twice would replace that other preset.
+TEST_F (PresetDialogs, SaveOffersOnlyANameThatSavesOverTheLoadedPreset)
+{
+    writePreset ("Dread", 0.25f);
+    writePreset ("Dr:ead", 0.5f);
+    writePreset (" Dread", 0.75f);
+    openEditor();
+
+    for (const char* listed : {"Dr:ead", " Dread", "Dread"})
+    {
+        SCOPED_TRACE (listed);
+        choose (programNumberOf (listed) + 1);
+        ASSERT_EQ (processor().getProgramName (processor().getCurrentProgram()), listed);
+        editor().saveButton.triggerClick();
+        dispatchPendingMessages();
+        ASSERT_NE (dialog(), nullptr);
+        EXPECT_EQ (dialog()->getTextEditor ("name")->getText(), juce::String (listed) == "Dread" ? "Dread" : "");
+        press (juce::KeyPress::escapeKey);
     }
 }
 

@@ -2,7 +2,97 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace morvane_test;
+
+namespace
+{
+// A preset that sets droneLevel, padded with elements no parameter reads to about the size of a saved one.
+juce::String presetWith (float droneLevel, int padding = 60)
+{
+    juce::String text ("<MORVANE>\n  <PARAM id=\"droneLevel\" value=\"" + juce::String (droneLevel) + "\"/>\n");
+    for (int i = 0; i < padding; ++i)
+        text << "  <PARAM id=\"unused" << i << "\" value=\"0.123456789\"/>\n";
+    return text + "</MORVANE>\n";
+}
+
+// The process's working folder while it lives: where JUCE put a path it took for relative.
+class WorkingDirectory
+{
+public:
+    explicit WorkingDirectory (const juce::File& folder) : previous (juce::File::getCurrentWorkingDirectory())
+    {
+        folder.setAsCurrentWorkingDirectory();
+    }
+    ~WorkingDirectory() { previous.setAsCurrentWorkingDirectory(); }
+
+private:
+    juce::File previous;
+};
+
+// Makes every write past the given size fail, as a full disk does, while it lives (the whole process).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN); // a failed write instead of the end of the process
+        const rlimit limit{bytes, previous.rlim_max};
+        setrlimit (RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous{};
+    void (*previousHandler) (int) = nullptr;
+};
+
+dev_t deviceOf (const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    return stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_dev : 0;
+}
+
+// A new folder on another file system than the given one (a move there is a copy and a delete), removed
+// when it goes; none when no such place is writable.
+class FolderElsewhere
+{
+public:
+    explicit FolderElsewhere (const juce::File& than)
+    {
+        for (const char* place : {"/dev/shm", "/run/shm", "/var/tmp", "/run/user"})
+        {
+            const juce::File candidate (place);
+            if (!candidate.isDirectory() || deviceOf (candidate) == deviceOf (than))
+                continue;
+            auto pattern = candidate.getChildFile ("morvane-elsewhere-XXXXXX").getFullPathName().toStdString();
+            if (mkdtemp (pattern.data()) != nullptr)
+            {
+                folder = juce::File (pattern);
+                return;
+            }
+        }
+    }
+    ~FolderElsewhere() { folder.deleteRecursively(); }
+
+    juce::File folder;
+};
+} // namespace
 
 namespace
 {
@@ -15,16 +105,29 @@ protected:
         ASSERT_TRUE (file.replaceWithText (text));
     }
 
-    juce::File preset (const juce::String& fileName) const { return home.presetFolder().getChildFile (fileName); }
-    juce::File legacy (const juce::String& fileName) const { return home.legacyFolder().getChildFile (fileName); }
-
-    juce::StringArray filesInPresetFolder() const
+    static juce::StringArray entriesOf (const juce::File& folder)
     {
         juce::StringArray names;
-        for (const auto& file : home.presetFolder().findChildFiles (juce::File::findFilesAndDirectories, false))
+        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
             names.add (file.getFileName());
         names.sort (true);
         return names;
+    }
+
+    // Joined by hand: getChildFile would take a name starting with "~" for a home folder.
+    static juce::File child (const juce::File& folder, const juce::String& fileName)
+    {
+        return juce::File (folder.getFullPathName() + "/" + fileName);
+    }
+    juce::File preset (const juce::String& fileName) const { return child (home.presetFolder(), fileName); }
+    juce::File legacy (const juce::String& fileName) const { return child (home.legacyFolder(), fileName); }
+
+    juce::StringArray filesInPresetFolder() const { return entriesOf (home.presetFolder()); }
+
+    int programOf (MorvaneProcessor& processor, const juce::String& name) const
+    {
+        const auto index = processor.getUserPresetNames().indexOf (name);
+        return index < 0 ? -1 : 23 + index;
     }
 
     TemporaryHome home;
@@ -67,6 +170,10 @@ TEST_F (UserPresets, SaveTrimsAndDropsIllegalCharacters)
         {"a/b:c", "abc", "a/b:c"},
         {"What? \"Fear\" <me>", "What Fear me", "What? \"Fear\" <me>"},
         {"Unease", "Unease", "Unease"},
+        // What is left once the characters are gone is trimmed again.
+        {"Is it ?", "Is it", "Is it ?"},
+        {"Pad #", "Pad", "Pad #"},
+        {"# Low", "Low", "# Low"},
     };
 
     for (const auto& c : cases)
@@ -90,8 +197,13 @@ TEST_F (UserPresets, SaveTrimsAndDropsIllegalCharacters)
         // The current values need no loading; loading them again gives the same.
         processor.setCurrentProgram (0);
         processor.selectProgramByName (c.fileStem);
+        setInUnits (processor, "droneLevel", 0.5f);
         processor.setCurrentProgram (processor.getCurrentProgram());
         EXPECT_FLOAT_EQ (valueInUnits (processor, "droneLevel"), 0.375f);
+
+        // And it deletes under the name it is listed with.
+        EXPECT_TRUE (processor.deleteUserPreset (processor.getCurrentProgram()));
+        EXPECT_FALSE (file.exists());
     }
 }
 
@@ -144,7 +256,7 @@ TEST_F (UserPresets, UnusableNamesAreRefused)
     processor.setCurrentProgram (4);
     const auto namesBefore = processor.getUserPresetNames();
 
-    for (const auto* name : {"", "   ", "\t\n", "/:?*", " <|> "})
+    for (const auto* name : {"", "   ", "\t\n", "/:?*", " <|> ", "? ?", "# \t #"})
     {
         SCOPED_TRACE (name);
         EXPECT_FALSE (processor.saveUserPreset (name));
@@ -230,12 +342,13 @@ TEST_F (UserPresets, ScanListsPresetFilesInNaturalOrder)
     EXPECT_TRUE (MorvaneProcessor::userPresetExists ("Banana"));
     EXPECT_FALSE (MorvaneProcessor::userPresetExists ("banana"));
 
-    // A plain rescan picks up new files and leaves the program number alone.
+    // A rescan picks up new files; the current program stays on its preset under its new number.
     processor.setCurrentProgram (28);
     write (preset ("Aardvark.wrellpreset"));
     processor.scanUserPresets();
     EXPECT_EQ (processor.getProgramName (25), "Aardvark");
-    EXPECT_EQ (processor.getCurrentProgram(), 28);
+    EXPECT_EQ (processor.getCurrentProgram(), 29);
+    EXPECT_EQ (processor.getProgramName (29), "Pad 10");
 }
 
 TEST_F (UserPresets, DeleteRefusesFactoryAndUnlistedNumbers)
@@ -259,35 +372,65 @@ TEST_F (UserPresets, DeleteRefusesFactoryAndUnlistedNumbers)
     processor.removeListener (&recorder);
 }
 
-// A listed name whose file name rule leads to another file must not delete that other file.
-TEST_F (UserPresets, DeleteNeverRemovesAnotherPresetsFile)
+// Files placed in the folder by hand under names that the naming rule would lead elsewhere: each listed
+// entry loads and deletes its own file, never the one its name maps to.
+TEST_F (UserPresets, ListedPresetsLoadAndDeleteTheirOwnFiles)
 {
-    write (preset ("abc.wrellpreset"));
-    write (preset ("a:bc.wrellpreset"));
-    write (preset ("Pad.wrellpreset"));
-    write (preset (" Pad.wrellpreset"));
-    write (preset (".wrellpreset"));
-    MorvaneProcessor processor;
-
-    for (const auto* name : {"a:bc", " Pad", ".wrellpreset"})
+    const struct
     {
-        SCOPED_TRACE (name);
-        processor.scanUserPresets();
-        const auto number = 23 + processor.getUserPresetNames().indexOf (name);
-        ASSERT_GE (number, 23);
-        const auto deleted = processor.deleteUserPreset (number);
-        // The bare ".wrellpreset" is listed under its whole name, whose own file is another one (not there).
-        if (juce::String (name) != ".wrellpreset")
-        {
-            EXPECT_FALSE (deleted);
-        }
+        const char* fileName;
+        const char* listedAs;
+        float droneLevel;
+    } files[] = {
+        {"abc.wrellpreset", "abc", 0.125f},       {"a:bc.wrellpreset", "a:bc", 0.25f},
+        {"Pad.wrellpreset", "Pad", 0.375f},       {" Pad.wrellpreset", " Pad", 0.5f},
+        {"Keep .wrellpreset", "Keep ", 0.625f},   {"Odd.WrellPreset", "Odd", 0.75f},
+        {".wrellpreset", ".wrellpreset", 0.875f},
+    };
+    for (const auto& f : files)
+        write (preset (f.fileName), presetWith (f.droneLevel));
+    // A name that is not UTF-8 is not listed (JUCE would show it cut into another name) and stays untouched.
+    const std::string notUtf8 = home.presetFolder().getFullPathName().toStdString() + "/Caf\xe9.wrellpreset";
+    std::ofstream (notUtf8) << presetWith (0.1f);
+
+    MorvaneProcessor processor;
+    juce::StringArray expected;
+    for (const auto& f : files)
+        expected.add (f.listedAs);
+    auto listed = processor.getUserPresetNames();
+    listed.sort (false);
+    expected.sort (false);
+    ASSERT_EQ (listed, expected);
+
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE (f.fileName);
+        setInUnits (processor, "droneLevel", 0.0f);
+        processor.setCurrentProgram (programOf (processor, f.listedAs));
+        EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), f.listedAs);
+        EXPECT_FLOAT_EQ (valueInUnits (processor, "droneLevel"), f.droneLevel);
     }
 
-    EXPECT_EQ (filesInPresetFolder(), juce::StringArray ({" Pad.wrellpreset", ".wrellpreset", "a:bc.wrellpreset",
-                                                          "abc.wrellpreset", "Pad.wrellpreset"}));
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE (f.fileName);
+        const auto before = filesInPresetFolder();
+        EXPECT_TRUE (processor.deleteUserPreset (programOf (processor, f.listedAs)));
+        auto expectedFiles = before;
+        expectedFiles.removeString (f.fileName);
+        EXPECT_EQ (filesInPresetFolder(), expectedFiles);
+    }
+    EXPECT_EQ (processor.getNumPrograms(), 23);
+    struct stat info
+    {
+    };
+    EXPECT_EQ (stat (notUtf8.c_str(), &info), 0);
 }
 
-TEST_F (UserPresets, DeleteRescansClampsAndKeepsTheValues)
+// After a delete the current program still names the preset whose sound is loaded: the same preset under its
+// new number, or none once it is the one deleted (never the preset that moved up into its place, which a
+// save would then overwrite). The values stay as they were.
+TEST_F (UserPresets, DeleteRescansAndTheCurrentProgramFollowsItsPreset)
 {
     for (const auto* name : {"A", "B", "C", "D"})
         write (preset (juce::String (name) + ".wrellpreset"),
@@ -296,31 +439,54 @@ TEST_F (UserPresets, DeleteRescansClampsAndKeepsTheValues)
     ChangeRecorder recorder;
     processor.addListener (&recorder);
 
-    // Deleting the current preset with one after it: the number now names the next one.
     processor.setCurrentProgram (24); // B
     setInUnits (processor, "droneFold", 0.3f);
     EXPECT_TRUE (processor.deleteUserPreset (24));
     EXPECT_FALSE (preset ("B.wrellpreset").exists());
     EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ({"A", "C", "D"}));
-    EXPECT_EQ (processor.getCurrentProgram(), 24);
-    EXPECT_EQ (processor.getProgramName (24), "C");
+    EXPECT_EQ (processor.getCurrentProgram(), -1);
     EXPECT_FLOAT_EQ (valueInUnits (processor, "droneFold"), 0.3f);
+    EXPECT_EQ (recorder.calls, 0); // no program the host could show
+
+    processor.setCurrentProgram (25); // D
+    setInUnits (processor, "droneFold", 0.3f);
+    EXPECT_TRUE (processor.deleteUserPreset (23));
+    EXPECT_EQ (processor.getCurrentProgram(), 24);
+    EXPECT_EQ (processor.getProgramName (24), "D");
     EXPECT_EQ (recorder.calls, 1);
     EXPECT_TRUE (recorder.last.programChanged);
     EXPECT_FALSE (recorder.last.parameterInfoChanged);
 
-    // Deleting one before the current preset keeps the number, which now names the one after.
-    EXPECT_TRUE (processor.deleteUserPreset (23));
-    EXPECT_EQ (processor.getCurrentProgram(), 24);
-    EXPECT_EQ (processor.getProgramName (24), "D");
-
-    // Deleting the current last preset falls back to program 0 without loading it.
     EXPECT_TRUE (processor.deleteUserPreset (24));
     EXPECT_EQ (processor.getNumPrograms(), 24);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getCurrentProgram(), -1);
     EXPECT_FLOAT_EQ (valueInUnits (processor, "droneFold"), 0.3f);
     EXPECT_EQ (filesInPresetFolder(), juce::StringArray ("C.wrellpreset"));
+
+    // A factory program is no preset file and stays what it is.
+    processor.setCurrentProgram (7);
+    EXPECT_TRUE (processor.deleteUserPreset (23));
+    EXPECT_EQ (processor.getCurrentProgram(), 7);
     processor.removeListener (&recorder);
+}
+
+// A rescan follows the current preset by its file: moved, it is none; others added before it, it moves on.
+TEST_F (UserPresets, RescanFollowsTheCurrentPreset)
+{
+    write (preset ("Abyss.wrellpreset"), presetWith (0.25f));
+    write (preset ("Bone.wrellpreset"), presetWith (0.5f));
+    MorvaneProcessor processor;
+    processor.setCurrentProgram (24); // Bone
+
+    write (preset ("Ash.wrellpreset"), presetWith (0.75f));
+    processor.scanUserPresets();
+    EXPECT_EQ (processor.getCurrentProgram(), 25);
+    EXPECT_EQ (processor.getProgramName (25), "Bone");
+
+    ASSERT_TRUE (preset ("Bone.wrellpreset").moveFileTo (home.folder().getChildFile ("Bone.wrellpreset")));
+    processor.scanUserPresets();
+    EXPECT_EQ (processor.getCurrentProgram(), -1);
+    EXPECT_FLOAT_EQ (valueInUnits (processor, "droneLevel"), 0.5f);
 }
 
 TEST_F (UserPresets, DeleteOfAFileGoneSinceTheScanSucceeds)
@@ -383,4 +549,168 @@ TEST_F (UserPresets, MigrationLeavesOtherFilesAndTheirFolders)
         EXPECT_TRUE (home.legacyFolder().getParentDirectory().getParentDirectory().isDirectory());
     }
     EXPECT_TRUE (home.legacyFolder().getSiblingFile ("WRELL settings.xml").existsAsFile());
+}
+
+// JUCE's getChildFile takes a name starting with "~" for a home folder; every preset path must stay a direct
+// child of its folder whatever the name.
+TEST_F (UserPresets, NamesStartingWithATildeStayInTheFolder)
+{
+    const auto workingFolder = home.folder().getChildFile ("working");
+    ASSERT_TRUE (workingFolder.createDirectory());
+    const WorkingDirectory working (workingFolder);
+    const auto unrelated = child (workingFolder, "~Mine.wrellpreset");
+    write (unrelated, presetWith (0.875f));
+    const auto unrelatedText = unrelated.loadFileAsString();
+    write (preset ("~Mine.wrellpreset"), presetWith (0.25f));
+    write (legacy ("~Old.wrellpreset"), presetWith (0.5f));
+    const auto oldText = legacy ("~Old.wrellpreset").loadFileAsString();
+
+    MorvaneProcessor processor;
+    EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ({"~Mine", "~Old"}));
+    EXPECT_EQ (preset ("~Old.wrellpreset").loadFileAsString(), oldText);
+    EXPECT_FALSE (home.legacyFolder().exists());
+
+    processor.setCurrentProgram (programOf (processor, "~Mine"));
+    EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), "~Mine");
+    EXPECT_FLOAT_EQ (valueInUnits (processor, "droneLevel"), 0.25f);
+
+    setInUnits (processor, "droneLevel", 0.75f);
+    ASSERT_TRUE (processor.saveUserPreset ("~Dark"));
+    EXPECT_TRUE (preset ("~Dark.wrellpreset").existsAsFile());
+    EXPECT_TRUE (MorvaneProcessor::userPresetExists ("~Dark"));
+    EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), "~Dark");
+
+    EXPECT_TRUE (processor.deleteUserPreset (programOf (processor, "~Mine")));
+    EXPECT_EQ (filesInPresetFolder(), juce::StringArray ({"~Dark.wrellpreset", "~Old.wrellpreset"}));
+    EXPECT_EQ (entriesOf (workingFolder), juce::StringArray ("~Mine.wrellpreset"));
+    EXPECT_EQ (unrelated.loadFileAsString(), unrelatedText);
+}
+
+// A FIFO never returns from a read, a device never ends, a huge file takes seconds and gigabytes: only
+// regular files are listed, and only small ones are read.
+TEST_F (UserPresets, OnlySmallRegularFilesAreListedAndLoaded)
+{
+    constexpr int limit = 1024 * 1024;
+    const juce::String head ("<MORVANE><PARAM id=\"droneLevel\" value=\"0.625\"/>");
+    const auto atLimit = head + juce::String::repeatedString (" ", limit - head.length() - 10) + "</MORVANE>";
+    ASSERT_EQ (atLimit.getNumBytesAsUTF8(), (size_t) limit);
+    write (preset ("At Limit.wrellpreset"), atLimit);
+    write (preset ("Over Limit.wrellpreset"), atLimit + " ");
+    write (preset ("Real.wrellpreset"), presetWith (0.25f));
+    const auto path = [this] (const char* name) { return preset (name).getFullPathName().toStdString(); };
+    ASSERT_EQ (mkfifo (path ("Pipe.wrellpreset").c_str(), 0644), 0);
+    ASSERT_EQ (symlink ("/dev/zero", path ("Zero.wrellpreset").c_str()), 0);
+    ASSERT_EQ (symlink ("nowhere", path ("Dangling.wrellpreset").c_str()), 0);
+    ASSERT_EQ (symlink (path ("Real.wrellpreset").c_str(), path ("Link.wrellpreset").c_str()), 0);
+
+    MorvaneProcessor processor;
+    ASSERT_EQ (processor.getUserPresetNames(), juce::StringArray ({"At Limit", "Link", "Over Limit", "Real"}));
+
+    processor.setCurrentProgram (23);
+    EXPECT_FLOAT_EQ (valueInUnits (processor, "droneLevel"), 0.625f);
+    processor.setCurrentProgram (24);
+    EXPECT_EQ (processor.getCurrentProgram(), 24);
+    EXPECT_FLOAT_EQ (valueInUnits (processor, "droneLevel"), 0.25f);
+
+    // Refused without a change; also what was a regular file at the scan and is something else by the load.
+    ASSERT_TRUE (preset ("Real.wrellpreset").deleteFile());
+    ASSERT_EQ (mkfifo (path ("Real.wrellpreset").c_str(), 0644), 0);
+    ASSERT_TRUE (preset ("At Limit.wrellpreset").deleteFile());
+    ASSERT_EQ (symlink ("/dev/zero", path ("At Limit.wrellpreset").c_str()), 0);
+    setInUnits (processor, "droneLevel", 0.125f);
+    const auto values = normalisedValues (processor);
+    for (const int program : {25, 26, 24, 23})
+    {
+        SCOPED_TRACE (processor.getProgramName (program));
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        processor.setCurrentProgram (program);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 100.0);
+        EXPECT_EQ (processor.getCurrentProgram(), 24);
+        EXPECT_EQ (normalisedValues (processor), values);
+    }
+}
+
+// JUCE's writer reported a cut file as written when the disk filled up, and replaced the old preset with it.
+TEST_F (UserPresets, SaveOntoAFullDiskFailsAndKeepsTheOldFile)
+{
+    MorvaneProcessor processor;
+    setInUnits (processor, "droneLevel", 0.25f);
+    ASSERT_TRUE (processor.saveUserPreset ("Night"));
+    const auto before = preset ("Night.wrellpreset").loadFileAsString();
+    ASSERT_GT (before.length(), 1000);
+
+    setInUnits (processor, "droneLevel", 0.75f);
+    {
+        const FileSizeLimit full (1000);
+        EXPECT_FALSE (processor.saveUserPreset ("Night"));
+        EXPECT_FALSE (processor.saveUserPreset ("Dawn"));
+    }
+    EXPECT_EQ (preset ("Night.wrellpreset").loadFileAsString(), before);
+    EXPECT_EQ (filesInPresetFolder(), juce::StringArray ("Night.wrellpreset"));
+    EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ("Night"));
+}
+
+// A process that dies in the middle of a save leaves the writer's temporary file behind; it is no preset.
+TEST_F (UserPresets, TemporaryFileOfADeadWriterIsNeverListed)
+{
+    MorvaneProcessor processor;
+    ASSERT_TRUE (processor.saveUserPreset ("Night"));
+
+    const auto child = fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        // The first byte written ends this process, as a crash in the middle of the write would.
+        std::signal (SIGXFSZ, SIG_DFL);
+        rlimit none{};
+        getrlimit (RLIMIT_FSIZE, &none);
+        none.rlim_cur = 0;
+        setrlimit (RLIMIT_FSIZE, &none);
+        processor.saveUserPreset ("Night");
+        _exit (0);
+    }
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGXFSZ) << status;
+
+    EXPECT_EQ (filesInPresetFolder().size(), 2) << filesInPresetFolder().joinIntoString (", ");
+    processor.scanUserPresets();
+    EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ("Night"));
+}
+
+// Across file systems a move is a copy and a delete; on a full disk JUCE's copy failed to flush, reported
+// success, and the legacy presets were deleted with only empty or cut copies left.
+TEST_F (UserPresets, MigrationOntoAFullDiskKeepsEveryLegacyFile)
+{
+    const FolderElsewhere elsewhere (home.folder());
+    if (elsewhere.folder == juce::File())
+        GTEST_SKIP() << "no second file system to keep the documents folder on";
+    ASSERT_TRUE (elsewhere.folder.getChildFile ("Documents").createDirectory());
+    ASSERT_TRUE (elsewhere.folder.getChildFile ("Documents")
+                     .createSymbolicLink (home.folder().getChildFile ("Documents"), false));
+
+    const juce::StringArray names{"Ash", "Bone", "Crypt"};
+    juce::StringArray texts;
+    for (int i = 0; i < names.size(); ++i)
+    {
+        write (legacy (names[i] + ".wrellpreset"), presetWith (0.25f * (float) (i + 1)));
+        texts.add (legacy (names[i] + ".wrellpreset").loadFileAsString());
+    }
+    ASSERT_NE (deviceOf (home.legacyFolder()), deviceOf (home.folder()));
+
+    {
+        const FileSizeLimit full (1000);
+        MorvaneProcessor processor;
+        EXPECT_TRUE (processor.getUserPresetNames().isEmpty());
+    }
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ (legacy (names[i] + ".wrellpreset").loadFileAsString(), texts[i]);
+    EXPECT_TRUE (filesInPresetFolder().isEmpty()) << filesInPresetFolder().joinIntoString (", ");
+
+    // With room again the next scan moves them whole and removes the emptied folders.
+    MorvaneProcessor processor;
+    EXPECT_EQ (processor.getUserPresetNames(), names);
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ (preset (names[i] + ".wrellpreset").loadFileAsString(), texts[i]);
+    EXPECT_FALSE (home.legacyFolder().exists());
 }
