@@ -65,10 +65,11 @@ void MorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (name.isNotEmpty())
         selectProgramByName (name);
 
-    // JUCE's VST3 client hands the restored number to its program parameter, which takes a number past the end
-    // of its list for the last program and loads that over the state restored here. A number that names no
-    // program therefore becomes -1, no program, which it passes on unchanged.
-    if (currentProgram >= getNumPrograms())
+    // JUCE's VST3 client hands the restored number to its program parameter, which was sized from the programs
+    // there were when this instance was created; it takes any number past that for its last program and loads
+    // that over the state restored here. Such a number, and one that names no program, therefore becomes -1,
+    // no program, which it passes on unchanged.
+    if (currentProgram >= getNumPrograms() || currentProgram >= programsAtCreation)
         currentProgram = -1;
 
     parameters.replaceState (state);

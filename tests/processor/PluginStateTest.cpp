@@ -167,8 +167,11 @@ TEST_F (PluginState, UserPresetIsFoundAgainByNameAfterRenumbering)
 // becomes -1; negative numbers name no program either and stay as they are.
 TEST_F (PluginState, NumberThatNamesNoProgram)
 {
-    MorvaneProcessor processor;
-    ASSERT_TRUE (processor.saveUserPreset ("Only"));
+    {
+        MorvaneProcessor saving;
+        ASSERT_TRUE (saving.saveUserPreset ("Only"));
+    }
+    MorvaneProcessor processor; // its host's program list holds "Only"
     ASSERT_EQ (processor.getNumPrograms(), 24);
 
     const struct
@@ -209,10 +212,43 @@ TEST_F (PluginState, NumberThatNamesNoProgram)
 
 TEST_F (PluginState, FactoryNameRestoresTheUserPresetOfThatName)
 {
+    {
+        MorvaneProcessor saving;
+        ASSERT_TRUE (saving.saveUserPreset ("Unease"));
+    }
     MorvaneProcessor processor;
-    ASSERT_TRUE (processor.saveUserPreset ("Unease"));
     setState (processor, blobWithRoot (processor, "1", "Unease"));
     EXPECT_EQ (processor.getCurrentProgram(), 23);
+}
+
+// The host's program list (JUCE's VST3 client) is sized when the instance is created; a user program saved
+// or found since lies past it, and a restored number there would make the client load its last program over
+// the restored values. Whatever the list did since, the values survive and the number names no program.
+TEST_F (PluginState, RestoreAfterTheListGrewNamesNoProgramPastTheHostsList)
+{
+    MorvaneProcessor processor; // created with the 23 factory programs only
+    scrambleParameters (processor, 12);
+    ASSERT_TRUE (processor.saveUserPreset ("Mine"));
+    ASSERT_EQ (processor.getCurrentProgram(), 23);
+    const auto blob = stateOf (processor);
+    const auto values = normalisedValues (processor);
+
+    scrambleParameters (processor, 13);
+    setState (processor, blob);
+    EXPECT_EQ (processor.getCurrentProgram(), -1);
+    EXPECT_EQ (normalisedValues (processor), values);
+    for (const auto* program : {"23", "24", "40"})
+    {
+        SCOPED_TRACE (program);
+        setState (processor, blobWithRoot (processor, program, ""));
+        EXPECT_EQ (processor.getCurrentProgram(), -1);
+    }
+
+    // An instance whose list held "Mine" from the start keeps it.
+    MorvaneProcessor later;
+    setState (later, blob);
+    EXPECT_EQ (later.getCurrentProgram(), 23);
+    EXPECT_EQ (normalisedValues (later), values);
 }
 
 TEST_F (PluginState, RestoringLoadsNoProgram)

@@ -269,6 +269,7 @@ int main (int argc, char** argv)
     checkStateRoundTrip (formats, description, home, check);
     checkCorruptedHostState (formats, description, check);
     checkBlocksPastThePreparedMaximum (formats, description, check);
+    checkRestoreAfterTheListGrew (formats, description, home, check);
 
     if (check.failures == 0)
         std::cout << "host check passed" << std::endl;

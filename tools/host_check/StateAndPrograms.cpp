@@ -196,6 +196,42 @@ void checkStateRoundTrip (juce::AudioPluginFormatManager& formats,
         check.equal (state->getStringAttribute ("program"), juce::String ("-1"), what + ": program");
 }
 
+void checkRestoreAfterTheListGrew (juce::AudioPluginFormatManager& formats,
+                                   const juce::PluginDescription& description,
+                                   const TemporaryHome& home,
+                                   Check& check)
+{
+    check.section ("restore after the program list grew");
+    home.presetFolder().deleteRecursively();
+    auto instance = create (formats, description, check); // the client sizes its program list now: 23
+    if (instance == nullptr)
+        return;
+
+    // A preset saved since (here by another instance): opening the editor rescans and lists it as program 23.
+    const auto presetFile = home.presetFolder().getChildFile ("Mine.wrellpreset");
+    check.expect (home.presetFolder().createDirectory().wasOk() &&
+                      presetFile.replaceWithText ("<MORVANE><PARAM id=\"droneLevel\" value=\"0.5\"/></MORVANE>"),
+                  "user preset written");
+    {
+        const std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        check.expect (editor != nullptr, "editor opened");
+    }
+
+    // A state saved on that preset, as an undo or a snapshot recall hands it back.
+    auto source = create (formats, description, check);
+    if (source == nullptr)
+        return;
+    source->setCurrentProgram (23);
+    moveEveryParameter (*source);
+    const auto blob = stateOf (*source);
+
+    instance->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    const juce::String what ("restored on a program past the host's list");
+    sameParameters (*instance, *source, what, check);
+    sameInstrumentValues (*instance, *source, what, check);
+    presetFile.deleteFile();
+}
+
 void checkPrograms (juce::AudioPluginInstance& instance, Check& check)
 {
     check.section ("programs");

@@ -31,5 +31,12 @@ void checkStateRoundTrip (juce::AudioPluginFormatManager& formats,
                           const TemporaryHome& home,
                           Check& check);
 
+// A state restored on a user program that the instance's list gained after the client had sized its program
+// parameter (the editor rescans on opening): the restored values must survive the client.
+void checkRestoreAfterTheListGrew (juce::AudioPluginFormatManager& formats,
+                                   const juce::PluginDescription& description,
+                                   const TemporaryHome& home,
+                                   Check& check);
+
 // The 23 factory programs as the host's program list shows them, and a program change from the host.
 void checkPrograms (juce::AudioPluginInstance& instance, Check& check);
