@@ -129,6 +129,9 @@ void BrokenPiano::render (Xorshift32& voiceRng, float& left, float& right) noexc
         clunkTime += 1.0f;
     }
 
+    // Output trims, part of the voicing: they lift the quiet string loops to the other sources' loudness
+    // (at middle C a note at level 1 sits about 5 dB under the drone at its default). The right trim is the
+    // larger, so the keys panned right, the high ones, come out louder than the low ones.
     const float side = 0.15f * (sL - sR);
     left = ((1.0f - pan) * d + side) * 4.4f;
     right = (pan * d - side) * 6.0f;

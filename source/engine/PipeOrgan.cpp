@@ -128,6 +128,8 @@ void PipeOrgan::render (float& left, float& right) noexcept
 
     const float wind = windFilter.tick (rng.nextBipolar()).high * 0.012f;
 
+    // The ranks add up above the other sources; 0.38 on each side brings them to about 2 dB under the drone
+    // at its default. The sides differ in their mix (the wrong note is softer on the right), not their trim.
     left = ((sumA + 0.35f * sumB + wrong) * tremolo + chiff + wind) * 0.38f;
     right = ((sumB + 0.35f * sumA + 0.6f * wrong) * tremolo + chiff + wind) * 0.38f;
 }

@@ -149,6 +149,8 @@ void RustyChains::render (float chainRattle, float chainRust, float& left, float
         }
     }
 
+    // The resonators ring far below full scale; 16 lifts them to the other sources' loudness (at middle C,
+    // level 1 sits about 2 dB under the drone at its default). The same on both sides: the pan places it.
     const float total = sum[0] + sum[1] + 1.3f * sum[2];
     left = (1.0f - pan) * total * level * 16.0f;
     right = pan * total * level * 16.0f;

@@ -40,11 +40,11 @@ struct StingSlot
     // 0: noise high-pass (all); 1, 2: Sub Boom sweep and sub low-passes; 3, 4: the two saw groups.
     Svf filters[5];
 
-    // Adds the sting to left and right; ends the sting on the first sample past 4.5 s and
-    // leaves the rest of the range untouched.
     // Restarts the slot for a note: its sound depends only on note, type and velocity.
     void start (int note, float noteVelocity, int32_t stingType) noexcept;
 
+    // Adds the sting to left and right; ends the sting on the first sample past 4.5 s and
+    // leaves the rest of the range untouched.
     void render (float* left, float* right, int numSamples, float level) noexcept;
 
     void renderSlam (float t, float& outL, float& outR) noexcept;

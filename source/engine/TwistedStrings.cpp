@@ -147,6 +147,8 @@ void TwistedStrings::render (float& left, float& right) noexcept
     const float bl = stringBody (bodyA, l);
     const float br = stringBody (bodyB, r);
 
+    // The players add up well above the other sources; 0.21 on each side brings them down to about the
+    // drone's loudness at its default (within 2 dB at middle C).
     left = tremolo * (edgeL.tick (bl).high * screech * 1.6f + bl) * 0.21f;
     right = tremolo * (edgeR.tick (br).high * screech * 1.6f + br) * 0.21f;
 }
