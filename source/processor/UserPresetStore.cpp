@@ -97,8 +97,9 @@ void MorvaneProcessor::scanUserPresets()
     std::vector<std::pair<juce::String, juce::File>> found;
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, presetPattern))
     {
-        const auto fileName = file.getFileName().toRawUTF8();
-        if (juce::CharPointer_UTF8::isValidString (fileName, (int) std::strlen (fileName)) &&
+        const auto fileName = file.getFileName(); // kept alive: toRawUTF8 points into it
+        const auto* raw = fileName.toRawUTF8();
+        if (juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)) &&
             morvane::isRegularFile (file))
             found.emplace_back (file.getFileNameWithoutExtension(), file);
     }
