@@ -99,8 +99,7 @@ void MorvaneProcessor::scanUserPresets()
     {
         const auto fileName = file.getFileName(); // kept alive: toRawUTF8 points into it
         const auto* raw = fileName.toRawUTF8();
-        if (juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)) &&
-            morvane::isRegularFile (file))
+        if (juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)) && morvane::isRegularFile (file))
             found.emplace_back (file.getFileNameWithoutExtension(), file);
     }
     std::stable_sort (found.begin(), found.end(),
