@@ -28,10 +28,13 @@ float presetValue (const juce::ValueTree& entry)
 // elsewhere must not make us read whatever other file it names. Only a small regular file is read at all.
 std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
 {
-    const auto data = morvane::readRegularFile (file, morvane::maxPresetFileBytes);
+    auto data = morvane::readRegularFile (file, morvane::maxPresetFileBytes);
     if (!data.has_value())
         return nullptr;
-    return morvane::parseOutsideXml (juce::String::createStringFromData (data->getData(), (int) data->getSize()));
+    // A zero after the bytes: JUCE reads one byte past a file that is only a byte-order mark.
+    const auto size = static_cast<int> (data->getSize());
+    data->append ("", 1);
+    return morvane::parseOutsideXml (juce::String::createStringFromData (data->getData(), size));
 }
 } // namespace
 
