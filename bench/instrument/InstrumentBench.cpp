@@ -155,18 +155,25 @@ renderMeasuredBlock (MorvaneProcessor& processor, juce::AudioBuffer<float>& buff
     processor.processBlock (buffer, midi);
 }
 
-int countCase (const Case& c)
+// Plays the case's unmeasured opening blocks; returns the first block to measure.
+int warmUp (MorvaneProcessor& processor, const Case& c, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    auto processor = preparedFor (c);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
     int block = 0;
     for (; block < c.warmupBlocks; ++block)
     {
         midi.clear();
         c.events (block, midi);
-        processor->processBlock (buffer, midi);
+        processor.processBlock (buffer, midi);
     }
+    return block;
+}
+
+int countCase (const Case& c)
+{
+    auto processor = preparedFor (c);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int block = warmUp (*processor, c, buffer, midi);
     const int measured = blocksFor (measuredSeconds);
     MORVANE_START_COUNTING();
     for (int end = block + measured; block < end; ++block)
@@ -205,13 +212,7 @@ void timeCase (benchmark::State& state, const Case& c)
     auto processor = preparedFor (c);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    int block = 0;
-    for (; block < c.warmupBlocks; ++block)
-    {
-        midi.clear();
-        c.events (block, midi);
-        processor->processBlock (buffer, midi);
-    }
+    int block = warmUp (*processor, c, buffer, midi);
 
     // Each iteration renders the measured span again; the case's events repeat with it.
     const int first = block;
