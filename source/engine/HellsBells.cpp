@@ -1,5 +1,6 @@
 #include "engine/HellsBells.h"
 
+#include "engine/DoublePair.h"
 #include "engine/EngineMath.h"
 #include "engine/FastMath.h"
 #include "engine/NoteSeed.h"
@@ -40,23 +41,20 @@ void HellsBells::startNote (int note, float noteFrequency, float velocity, float
         const double decay = std::exp (-6.9 / (static_cast<double> (decayTime) * sr)); // 60 dB down after decayTime
         const bool even = i % 2 == 0;
 
-        auto& first = partials[2 * i];
-        first.offsetHz = 0.0f;
-        first.amp = 0.62f * a;
-        first.decay = decay;
-        first.pan = even ? 0.68f : 0.32f;
-        float phi = twoPi * rng.nextFloat();
-        first.re = first.amp * std::cos (phi);
-        first.im = first.amp * std::sin (phi);
-
-        auto& second = partials[2 * i + 1];
-        second.offsetHz = beat;
-        second.amp = 0.38f * a;
-        second.decay = decay;
-        second.pan = even ? 0.32f : 0.68f;
-        phi = twoPi * rng.nextFloat();
-        second.re = second.amp * std::cos (phi);
-        second.im = second.amp * std::sin (phi);
+        for (int m = 0; m < 2; ++m)
+        {
+            // The second partial of each pair beats against the first.
+            const int k = 2 * i + m;
+            const float pan = (m == 0) == even ? 0.68f : 0.32f;
+            partials.offsetHz[k] = m == 0 ? 0.0f : beat;
+            partials.amp[k] = (m == 0 ? 0.62f : 0.38f) * a;
+            partials.decay[k] = decay;
+            partials.left[k] = 1.0f - pan;
+            partials.right[k] = pan;
+            const float phi = twoPi * rng.nextFloat();
+            partials.re[k] = partials.amp[k] * std::cos (phi);
+            partials.im[k] = partials.amp[k] * std::sin (phi);
+        }
     }
 
     strikeTime = 0.0f;
@@ -65,6 +63,7 @@ void HellsBells::startNote (int note, float noteFrequency, float velocity, float
     SvfCoefficients (strikeFilter, std::min (4.0f * noteFrequency, 9000.0f), 1.6f, sr);
     clankPhase = 0.0f;
 
+    tunedShift = 0.0f;
     tune();
 }
 
@@ -79,33 +78,40 @@ void HellsBells::tune() noexcept
     const float sr = sampleRate;
     // The sinister bell sags by up to 1.2 semitones over its first 6 seconds.
     const float shift = std::exp2 (-1.2f * sinister * std::min (time / 6.0f, 1.0f) / 12.0f);
-    for (int i = 0; i < 12; ++i)
+    if (shift == tunedShift)
+        return; // a clean bell, or a sinister one past its sag: the steps stand
+    tunedShift = shift;
+    auto& p = partials;
+    for (int k = 0; k < BellPartials::count; ++k)
     {
-        const float base = ratios[i] * frequency * shift;
-        for (auto* partial : {&partials[2 * i], &partials[2 * i + 1]})
-        {
-            const float fp = std::min (0.45f * sr, base + partial->offsetHz);
-            const double w = twoPiDouble * fp / sr;
-            partial->c = std::cos (w);
-            partial->s = std::sin (w);
-        }
+        const float base = ratios[k / 2] * frequency * shift;
+        const float fp = std::min (0.45f * sr, base + p.offsetHz[k]);
+        const double w = twoPiDouble * fp / sr;
+        p.c[k] = fastmath::sinOfDouble (w + fastmath::halfPiDouble) * p.decay[k];
+        p.s[k] = fastmath::sinOfDouble (w) * p.decay[k];
     }
 }
 
 void HellsBells::render (float& left, float& right) noexcept
 {
-    float sumL = 0.0f;
-    float sumR = 0.0f;
-    for (auto& p : partials)
+    auto& p = partials;
+    // Two partials at a time; each lane sums its own partials in order.
+    DoublePair sumsL = {};
+    DoublePair sumsR = {};
+    for (int k = 0; k < BellPartials::count; k += 2)
     {
-        const double re = (p.re * p.c - p.im * p.s) * p.decay;
-        const double im = (p.re * p.s + p.im * p.c) * p.decay;
-        p.re = re;
-        p.im = im;
-        const auto y = static_cast<float> (im);
-        sumL += (1.0f - p.pan) * y;
-        sumR += p.pan * y;
+        const DoublePair re = loadPair (p.re + k);
+        const DoublePair im = loadPair (p.im + k);
+        const DoublePair c = loadPair (p.c + k);
+        const DoublePair s = loadPair (p.s + k);
+        const DoublePair nextIm = re * s + im * c;
+        storePair (p.re + k, re * c - im * s);
+        storePair (p.im + k, nextIm);
+        sumsL += loadPair (p.left + k) * nextIm;
+        sumsR += loadPair (p.right + k) * nextIm;
     }
+    auto sumL = static_cast<float> (sumsL[0] + sumsL[1]);
+    auto sumR = static_cast<float> (sumsR[0] + sumsR[1]);
 
     const float sr = sampleRate;
     if (strikeTime < 0.08f * sr)

@@ -5,18 +5,22 @@
 
 namespace morvane
 {
-// A decaying rotating phasor; im is the output. Double: the long low partials at high rates
-// decay by less than a single-precision step per sample, so they would ring on for ever.
-struct BellPartial
+// The 24 decaying rotating phasors, one array per field so the bank updates two partials per
+// SSE2 instruction; im is a partial's output. Double: the long low partials at high rates decay
+// by less than a single-precision step per sample, so they would ring on for ever.
+struct BellPartials
 {
-    double re = 0.0;
-    double im = 0.0;
-    double c = 1.0; // cos of the phase step
-    double s = 0.0; // sin of the phase step
-    double decay = 0.9999;
-    float amp = 0.0f;
-    float offsetHz = 0.0f; // so the two partials of a pair beat
-    float pan = 0.5f;
+    static constexpr int count = 24;
+
+    alignas (16) double re[count] = {};
+    alignas (16) double im[count] = {};
+    alignas (16) double c[count] = {};     // cos of the phase step, times the decay
+    alignas (16) double s[count] = {};     // sin of the phase step, times the decay
+    alignas (16) double left[count] = {};  // 1 - pan
+    alignas (16) double right[count] = {}; // pan
+    double decay[count] = {};
+    float amp[count] = {};
+    float offsetHz[count] = {}; // so the two partials of a pair beat
 };
 
 // Bell tables by partial pair.
@@ -40,7 +44,8 @@ struct HellsBells
     float strikeGain = 0.0f;
     float clankPhase = 0.0f;
     float ratios[12] = {};
-    BellPartial partials[24]; // pair i is partials 2i and 2i + 1
+    float tunedShift = 0.0f; // the sag the phase steps were last computed for; 0 before the first
+    BellPartials partials;   // pair i is partials 2i and 2i + 1
     Xorshift32 rng{0x9E3779B9u};
     Svf strikeFilter;
 

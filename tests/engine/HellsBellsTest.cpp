@@ -18,7 +18,10 @@ Stereo ring (HellsBells& b, int numSamples)
 }
 
 // The frequency a partial rotates at, from its phase step.
-double partialHz (const BellPartial& p) { return std::atan2 (p.s, p.c) * rate / (2.0 * 3.14159265358979323846); }
+double partialHz (const BellPartials& p, int k)
+{
+    return std::atan2 (p.s[k], p.c[k]) * rate / (2.0 * 3.14159265358979323846);
+}
 } // namespace
 
 TEST (HellsBells, SinisterSetsRatiosHumSagAndBeats)
@@ -44,26 +47,26 @@ TEST (HellsBells, SinisterSetsRatiosHumSagAndBeats)
             for (int i = 0; i < 12; ++i)
             {
                 EXPECT_NEAR (b.ratios[i], c.ratios[i], c.ratios[i] * c.detune * 1.0001f) << i;
-                const float beat = b.partials[2 * i + 1].offsetHz;
+                const float beat = b.partials.offsetHz[2 * i + 1];
                 beatLow = std::min (beatLow, beat);
                 beatHigh = std::max (beatHigh, beat);
-                EXPECT_EQ (b.partials[2 * i].offsetHz, 0.0f);
+                EXPECT_EQ (b.partials.offsetHz[2 * i], 0.0f);
             }
             // Pair 11 is the sinister hum two octaves down; the clean bell has none of it.
-            EXPECT_FLOAT_EQ (b.partials[22].amp, 0.62f * c.humAmp);
-            EXPECT_FLOAT_EQ (b.partials[23].amp, 0.38f * c.humAmp);
-            EXPECT_EQ (b.partials[22].im == 0.0f && b.partials[23].im == 0.0f, c.humAmp == 0.0f);
+            EXPECT_FLOAT_EQ (b.partials.amp[22], 0.62f * c.humAmp);
+            EXPECT_FLOAT_EQ (b.partials.amp[23], 0.38f * c.humAmp);
+            EXPECT_EQ (b.partials.im[22] == 0.0 && b.partials.im[23] == 0.0, c.humAmp == 0.0f);
             if (note % 12 != 0)
                 continue;
 
             // Sag: after 6 s (and still after 9 s) the nominal sits the full sag below its start.
-            const double startHz = partialHz (b.partials[8]);
+            const double startHz = partialHz (b.partials, 8);
             EXPECT_NEAR (startHz, b.ratios[4] * f, 0.01 * f);
             ring (b, 6 * 48000);
-            const double sagged = partialHz (b.partials[8]);
+            const double sagged = partialHz (b.partials, 8);
             ring (b, 3 * 48000);
             EXPECT_NEAR (cents (sagged, startHz), -100.0 * c.sagSemitones, 0.5);
-            EXPECT_NEAR (cents (partialHz (b.partials[8]), startHz), -100.0 * c.sagSemitones, 0.5);
+            EXPECT_NEAR (cents (partialHz (b.partials, 8), startHz), -100.0 * c.sagSemitones, 0.5);
         }
         EXPECT_GE (beatLow, c.beatLow);
         EXPECT_LT (beatLow, c.beatLow * 1.1f);
@@ -78,13 +81,13 @@ TEST (HellsBells, PartialAboveTheLimitIsHeldThereNotDropped)
     b.startNote (127, noteHz (127), 1.0f, 1.0f);
     const float limit = 0.45f * rate;
     int held = 0;
-    for (const auto& p : b.partials)
+    for (int k = 0; k < BellPartials::count; ++k)
     {
-        EXPECT_LE (partialHz (p), limit * 1.0001);
-        if (std::abs (partialHz (p) - limit) < 1.0)
+        EXPECT_LE (partialHz (b.partials, k), limit * 1.0001);
+        if (std::abs (partialHz (b.partials, k) - limit) < 1.0)
         {
             ++held;
-            EXPECT_GT (p.amp, 0.0f);
+            EXPECT_GT (b.partials.amp[k], 0.0f);
         }
     }
     EXPECT_GT (held, 0);
@@ -97,8 +100,8 @@ TEST (HellsBells, StrikeLastsEightyMillisecondsAndARestartStrikesAgain)
     // A bell whose partials are silenced leaves the strike alone.
     auto strikeOnly = [] (HellsBells& b)
     {
-        for (auto& p : b.partials)
-            p.re = p.im = 0.0f;
+        for (int k = 0; k < BellPartials::count; ++k)
+            b.partials.re[k] = b.partials.im[k] = 0.0;
         return ring (b, 6000);
     };
     HellsBells b;
@@ -121,7 +124,7 @@ TEST (HellsBells, SoftStrikesLoseTheUpperPartials)
     soft.startNote (60, noteHz (60), 0.2f, 0.0f);
     hard.startNote (60, noteHz (60), 1.0f, 0.0f);
     for (int i = 5; i <= 10; ++i)
-        EXPECT_LT (soft.partials[2 * i].amp, 0.5f * hard.partials[2 * i].amp) << i;
+        EXPECT_LT (soft.partials.amp[2 * i], 0.5f * hard.partials.amp[2 * i]) << i;
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ (soft.partials[2 * i].amp, hard.partials[2 * i].amp) << i;
+        EXPECT_EQ (soft.partials.amp[2 * i], hard.partials.amp[2 * i]) << i;
 }

@@ -92,13 +92,14 @@ TEST (ResonatorPoles, BellPartialsTurnInsideTheCircleAndInTuneAtEveryRate)
                 bells.startNote (note, noteHz (note), 1.0f, sinister);
                 for (int i = 0; i < 24; ++i)
                 {
-                    const auto& p = bells.partials[i];
-                    const Real radius = p.decay * std::hypot (static_cast<Real> (p.c), static_cast<Real> (p.s));
+                    const auto& p = bells.partials;
+                    // The step carries the decay: its length is the radius.
+                    const Real radius = std::hypot (static_cast<Real> (p.c[i]), static_cast<Real> (p.s[i]));
                     ASSERT_LT (radius, 1.0L) << "partial " << i;
                     // At the note start the partial sits at its ratio of the note, plus its beat.
                     const Real hz = std::min (static_cast<Real> (0.45f * rate),
-                                              static_cast<Real> (bells.ratios[i / 2]) * noteHz (note) + p.offsetHz);
-                    const Real turn = std::atan2 (static_cast<Real> (p.s), static_cast<Real> (p.c));
+                                              static_cast<Real> (bells.ratios[i / 2]) * noteHz (note) + p.offsetHz[i]);
+                    const Real turn = std::atan2 (static_cast<Real> (p.s[i]), static_cast<Real> (p.c[i]));
                     EXPECT_NEAR (centsBetween (turn * rate / (2.0L * M_PIl), hz), 0.0L, 0.05L) << "partial " << i;
                 }
             }
