@@ -1,5 +1,6 @@
 #include "engine/GhostPiano.h"
 
+#include "engine/DoublePair.h"
 #include "engine/EngineMath.h"
 #include "engine/NoteSeed.h"
 
@@ -49,12 +50,12 @@ void GhostPiano::startNote (int note, float frequency, float velocity, float gho
         {
             const float cents = (2.0f * partials.nextFloat() - 1.0f) * amount * 3.0f + offsets[m];
             const double omega = twoPiDouble * static_cast<double> (fh * std::exp2 (cents / 1200.0f)) / sampleRate;
-            auto& mode = modes[modeCount];
-            mode.a = 2.0 * radius * std::cos (omega);
-            mode.b = radius * radius;
-            mode.y1 = amp * std::sin (omega);
-            mode.y2 = 0.0;
-            mode.pan = pans[m];
+            modeA[modeCount] = 2.0 * radius * std::cos (omega);
+            modeB[modeCount] = radius * radius;
+            modeY1[modeCount] = amp * std::sin (omega);
+            modeY2[modeCount] = 0.0;
+            modeLeft[modeCount] = 1.0f - pans[m];
+            modeRight[modeCount] = pans[m];
             ++modeCount;
         }
     }
@@ -68,18 +69,20 @@ void GhostPiano::startNote (int note, float frequency, float velocity, float gho
 
 void GhostPiano::render (Xorshift32& voiceRng, float& left, float& right) noexcept
 {
-    float gL = 0.0f;
-    float gR = 0.0f;
-    for (int32_t k = 0; k < modeCount; ++k)
+    // Two modes at a time; each lane sums its own modes in order.
+    DoublePair sumsL = {};
+    DoublePair sumsR = {};
+    for (int32_t k = 0; k < modeCount; k += 2)
     {
-        auto& mode = modes[k];
-        const double next = mode.a * mode.y1 - mode.b * mode.y2;
-        mode.y2 = mode.y1;
-        mode.y1 = next;
-        const auto y = static_cast<float> (next);
-        gL += (1.0f - mode.pan) * y;
-        gR += mode.pan * y;
+        const DoublePair y1 = loadPair (modeY1 + k);
+        const DoublePair next = loadPair (modeA + k) * y1 - loadPair (modeB + k) * loadPair (modeY2 + k);
+        storePair (modeY2 + k, y1);
+        storePair (modeY1 + k, next);
+        sumsL += loadPair (modeLeft + k) * next;
+        sumsR += loadPair (modeRight + k) * next;
     }
+    auto gL = static_cast<float> (sumsL[0] + sumsL[1]);
+    auto gR = static_cast<float> (sumsR[0] + sumsR[1]);
 
     const float grit = voiceRng.nextBipolar();
     gL += grit * noiseDepth * gL;

@@ -3,6 +3,7 @@
 #include "engine/Svf.h"
 #include "engine/Xorshift32.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace morvane
@@ -29,9 +30,26 @@ struct GhostPiano
     float thumpTime = 1.0e9f; // samples since the note started; the large start keeps the thump silent
     float thumpGain = 0.0f;
     bool broken = false;
-    int32_t modeCount = 0;
-    GhostMode modes[maxModes];
+    int32_t modeCount = 0; // always even: the modes come in pairs
+    // The modes one array per field, so they step two at a time in SSE2 doubles.
+    alignas (16) double modeA[maxModes] = {};
+    alignas (16) double modeB[maxModes] = {};
+    alignas (16) double modeY1[maxModes] = {};
+    alignas (16) double modeY2[maxModes] = {};
+    alignas (16) double modeLeft[maxModes];  // 1 - pan
+    alignas (16) double modeRight[maxModes]; // pan
     Svf thumpFilter;
+
+    GhostPiano() noexcept
+    {
+        std::fill (modeLeft, modeLeft + maxModes, 0.5);
+        std::fill (modeRight, modeRight + maxModes, 0.5);
+    }
+
+    GhostMode mode (int k) const noexcept
+    {
+        return {modeA[k], modeB[k], modeY1[k], modeY2[k], static_cast<float> (modeRight[k])};
+    }
 
     void startNote (int note, float frequency, float velocity, float ghostBreak) noexcept;
 

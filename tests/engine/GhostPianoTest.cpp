@@ -43,8 +43,8 @@ TEST (GhostPiano, UnbrokenNoteIsPairsOfSlightlyStretchedPartials)
     for (int h = 1; h <= 12; ++h)
     {
         const double partial = h * 440.0 * std::sqrt (1.0 + h * h * 0.0003);
-        const auto& low = ghost.modes[2 * (h - 1)];
-        const auto& high = ghost.modes[2 * (h - 1) + 1];
+        const auto low = ghost.mode (2 * (h - 1));
+        const auto high = ghost.mode (2 * (h - 1) + 1);
         // With no break the pair sits 0.3 cents either side of the partial.
         EXPECT_NEAR (modeFrequency (low, 48000.0), partial * std::pow (2.0, -0.3 / 1200.0), partial * 2e-5) << h;
         EXPECT_NEAR (modeFrequency (high, 48000.0), partial * std::pow (2.0, 0.3 / 1200.0), partial * 2e-5) << h;
@@ -105,11 +105,11 @@ TEST (GhostPiano, BreakDetunesBreaksAndDeadens)
         EXPECT_EQ (ghost.modeCount % 2, 0);
         const double f = 440.0 * std::pow (2.0, (note - 69) / 12.0);
         // Pairs spread by 14.6 cents +- 6 around a partial detuned by up to 45 cents and stretched by 2.9.
-        const double first = 0.5 * (modeFrequency (ghost.modes[0], 48000.0) + modeFrequency (ghost.modes[1], 48000.0));
+        const double first = 0.5 * (modeFrequency (ghost.mode (0), 48000.0) + modeFrequency (ghost.mode (1), 48000.0));
         EXPECT_NEAR (1200.0 * std::log2 (first / f), 2.85, 45.1) << note;
         detuned = detuned || std::fabs (1200.0 * std::log2 (first / f)) > 5.0;
         const double spread =
-            1200.0 * std::log2 (modeFrequency (ghost.modes[1], 48000.0) / modeFrequency (ghost.modes[0], 48000.0));
+            1200.0 * std::log2 (modeFrequency (ghost.mode (1), 48000.0) / modeFrequency (ghost.mode (0), 48000.0));
         EXPECT_NEAR (spread, 14.6, 6.01) << note;
     }
     EXPECT_TRUE (detuned);

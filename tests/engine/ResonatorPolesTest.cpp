@@ -44,15 +44,15 @@ TEST (ResonatorPoles, GhostModesRingInsideTheCircleInTuneAndForTheirTimeAtEveryR
             ghost.sampleRate = rate;
             ghost.startNote (note, noteHz (note), 1.0f, 0.0f);
             for (int k = 0; k < ghost.modeCount; ++k)
-                ASSERT_TRUE (twoPoleInside (ghost.modes[k].a, ghost.modes[k].b)) << "mode " << k;
+                ASSERT_TRUE (twoPoleInside (ghost.mode (k).a, ghost.mode (k).b)) << "mode " << k;
             if (ghost.modeCount == 0)
                 continue;
 
             // With no break the first pair sits 0.3 cents either side of the slightly stretched
             // fundamental, and rings for 4 s x (261.6 Hz / f)^0.45.
             const Real f = noteHz (note) * std::sqrt (1.0L + 0.0003L);
-            const auto& low = ghost.modes[0];
-            const auto& high = ghost.modes[1];
+            const auto low = ghost.mode (0);
+            const auto high = ghost.mode (1);
             EXPECT_NEAR (centsBetween (twoPoleHz (low.a, low.b, rate), f), -0.3L, 0.05L);
             EXPECT_NEAR (centsBetween (twoPoleHz (high.a, high.b, rate), f), 0.3L, 0.05L);
             const Real decay = 4.0L * std::pow (261.6L / noteHz (note), 0.45L);

@@ -37,7 +37,7 @@ TEST (Voice, ConstructionValues)
     EXPECT_EQ (voice->pitchDrift.increment, 0.0001f);
     EXPECT_EQ (voice->ghost.thumpTime, 1.0e9f);
     EXPECT_EQ (voice->ghost.modeCount, 0);
-    EXPECT_EQ (voice->ghost.modes[23].pan, 0.5f);
+    EXPECT_EQ (voice->ghost.mode (23).pan, 0.5f);
 }
 
 TEST (Voice, PrepareSeedsFromIndexAndSizesMetalLines)
