@@ -3,9 +3,16 @@
 set -eu
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+# A warning in the project's own code fails the build.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_WARNINGS_AS_ERRORS=ON
 cmake --build build
 # One virtual display for every test that draws or opens a window.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j "$(nproc)"
+# The JUCE-free engine tests again, with the address and undefined-behaviour sanitizers and assertions on.
+cmake -S . -B build/sanitize -G Ninja -DMORVANE_ENGINE_ONLY=ON -DMORVANE_SANITIZE=ON \
+    -DMORVANE_WARNINGS_AS_ERRORS=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+cmake --build build/sanitize
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/sanitize --output-on-failure -j "$(nproc)"
 # Fuzz the state and preset readers for a bounded time (a separate clang build with sanitizers).
 MORVANE_FUZZ_SECONDS=${MORVANE_FUZZ_SECONDS:-30} bash tools/fuzz/run.sh

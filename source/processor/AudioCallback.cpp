@@ -1,5 +1,7 @@
 #include "processor/MorvaneProcessor.h"
 
+#include "engine/SynthEngine.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,7 +40,7 @@ void MorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const int numChannels = buffer.getNumChannels();
 
     // A host that skips prepareToPlay gets silence rather than reads from unsized lines.
-    if (!engine.isPrepared())
+    if (!engine->isPrepared())
     {
         buffer.clear();
         return;
@@ -58,14 +60,14 @@ void MorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     // The rate the engine was prepared with: the same as getSampleRate() under a host, and
     // still right when prepareToPlay is called without the host's rate details.
-    const double beatsPerSample = host.bpm / 60.0 / static_cast<double> (engine.params.sampleRate);
+    const double beatsPerSample = host.bpm / 60.0 / static_cast<double> (engine->params.sampleRate);
     int renderedUpTo = 0;
     const auto renderUpTo = [&] (int position)
     {
         if (position <= renderedUpTo)
             return;
         const double ppqAtStart = host.ppq >= 0.0 ? host.ppq + renderedUpTo * beatsPerSample : -1.0;
-        engine.renderEngine (left + renderedUpTo, right + renderedUpTo, position - renderedUpTo, host.bpm, ppqAtStart);
+        engine->renderEngine (left + renderedUpTo, right + renderedUpTo, position - renderedUpTo, host.bpm, ppqAtStart);
         renderedUpTo = position;
     };
 
@@ -73,7 +75,7 @@ void MorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     for (const auto event : midi)
     {
         renderUpTo (std::min (event.samplePosition, numSamples));
-        engine.handleMidiMessage (event.data, event.numBytes);
+        engine->handleMidiMessage (event.data, event.numBytes);
     }
     renderUpTo (numSamples);
 

@@ -1,12 +1,13 @@
 #include "processor/MorvaneProcessor.h"
 
-#include "editor/MorvaneEditor.h"
+#include "engine/SynthEngine.h"
 
 #include <algorithm>
 
 MorvaneProcessor::MorvaneProcessor() :
     juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-    parameters (*this, nullptr, "MORVANE", morvane::createParameterLayout()), snapshotReader (parameters)
+    parameters (*this, nullptr, "MORVANE", morvane::createParameterLayout()),
+    engine (std::make_unique<morvane::SynthEngine>()), snapshotReader (parameters)
 {
     for (int step = 0; step < morvane::numGateSteps; ++step)
         gateStepValues[static_cast<size_t> (step)] =
@@ -23,7 +24,7 @@ const juce::String MorvaneProcessor::getName() const { return "Morvane"; }
 
 void MorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    engine->prepare (sampleRate, maximumExpectedSamplesPerBlock);
     foldBuffer.assign (static_cast<size_t> (std::max (maximumExpectedSamplesPerBlock, 0)) * 2, 0.0f);
     keyboardState.reset();
 }
@@ -36,8 +37,6 @@ bool MorvaneProcessor::acceptsMidi() const { return true; }
 
 bool MorvaneProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* MorvaneProcessor::createEditor() { return new MorvaneEditor (*this); }
-
 bool MorvaneProcessor::hasEditor() const { return true; }
 
 bool MorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -49,4 +48,7 @@ bool MorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return output == juce::AudioChannelSet::mono();
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new MorvaneProcessor(); }
+MorvaneProcessor::Inspection MorvaneProcessor::inspect() const noexcept
+{
+    return {*engine, gateStepValues, lastFxCharacter};
+}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/SynthEngine.h"
 #include "processor/ParameterLayout.h"
 #include "processor/ParameterSnapshotReader.h"
 
@@ -8,7 +7,13 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <vector>
+
+namespace morvane
+{
+struct SynthEngine;
+}
 
 class MorvaneProcessor : public juce::AudioProcessor
 {
@@ -24,6 +29,7 @@ public:
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
+    // Defined with the plug-in's entry point, so that this library needs nothing of the editor.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
     int getNumPrograms() override;
@@ -57,17 +63,33 @@ public:
     static bool userPresetExists (const juce::String& name);
     static void migrateLegacyPresets (const juce::File& destinationFolder);
 
+    // What the processor keeps to itself, read-only, for tests and benchmarks.
+    struct Inspection
+    {
+        const morvane::SynthEngine& engine;
+        const std::array<std::atomic<float>*, morvane::numGateSteps>& gateStepValues;
+        int lastFxCharacter;
+    };
+    Inspection inspect() const noexcept;
+
+    // Declaration order is construction order. The editor reaches the parameters and the
+    // keyboard; everything else is the processor's own.
+private:
     int lastFxCharacter = -1;
+
+public:
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
-    morvane::SynthEngine engine;
+
+private:
+    // On the heap so that this header, which the editor includes, needs none of the engine's.
+    const std::unique_ptr<morvane::SynthEngine> engine;
     std::array<std::atomic<float>*, morvane::numGateSteps> gateStepValues{};
     // Written by the host's thread, read by the editor's timer.
     std::atomic<int> currentProgram{0};
     juce::StringArray userPresetNames;
     juce::CriticalSection userPresetLock;
 
-private:
     morvane::ParameterSnapshotReader snapshotReader; // after parameters, whose values it holds
 
     // The host's program parameter is sized once, from the programs there are when it is created:

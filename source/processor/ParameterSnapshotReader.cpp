@@ -2,6 +2,8 @@
 
 #include "processor/MorvaneProcessor.h"
 
+#include "engine/SynthEngine.h"
+
 namespace morvane
 {
 ParameterSnapshotReader::ParameterSnapshotReader (const juce::AudioProcessorValueTreeState& parameters)
@@ -32,4 +34,4 @@ void ParameterSnapshotReader::read (ParameterSnapshot& snapshot) const noexcept
 }
 } // namespace morvane
 
-void MorvaneProcessor::readParameterSnapshot() { snapshotReader.read (engine.params); }
+void MorvaneProcessor::readParameterSnapshot() { snapshotReader.read (engine->params); }

@@ -123,7 +123,7 @@ TEST (EditorTimer, RaiseHellRollsTheEffectsAndFlashesTheName)
 
     EXPECT_TRUE (editor.flashText.startsWith ("HELL RAISED: "));
     EXPECT_GT (editor.flashText.length(), juce::String ("HELL RAISED: ").length());
-    EXPECT_GE (processor.lastFxCharacter, 0);
+    EXPECT_GE (processor.inspect().lastFxCharacter, 0);
     EXPECT_NE (morvane_test::normalisedValues (processor), before);
     EXPECT_FLOAT_EQ (editor.flashLevel, 1.0f);
     EXPECT_FLOAT_EQ (editor.flickerLevel, 1.0f);

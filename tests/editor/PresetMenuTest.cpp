@@ -199,7 +199,7 @@ TEST_F (PresetMenu, ListsFactoryThenUserPresetsThenCommands)
         const char* name;
         std::vector<const char*> files;
         std::optional<int> userProgram;   // loaded before the rebuild
-        std::optional<int> storedProgram; // written straight into the processor instead
+        std::optional<int> storedProgram; // named by a restored state instead, which loads no program
         juce::StringArray expectedUsers;
         bool deleteEnabled;
         int selectedId;
@@ -213,7 +213,7 @@ TEST_F (PresetMenu, ListsFactoryThenUserPresetsThenCommands)
          true,
          factoryCount + 2},
         {"a factory program current", {"Pad 2"}, {}, 22, {"Pad 2"}, false, 23},
-        {"current program past the list", {"Pad 2"}, {}, factoryCount + 5, {"Pad 2"}, false, 0},
+        {"restored program past the list", {"Pad 2"}, {}, factoryCount + 5, {"Pad 2"}, false, 0},
     };
 
     for (const auto& c : cases)
@@ -227,7 +227,14 @@ TEST_F (PresetMenu, ListsFactoryThenUserPresetsThenCommands)
         if (c.userProgram.has_value())
             processor().setCurrentProgram (factoryCount + *c.userProgram);
         if (c.storedProgram.has_value())
-            processor().currentProgram = *c.storedProgram;
+        {
+            auto state = juce::parseXML (stateText (stateOf (processor())));
+            ASSERT_NE (state, nullptr);
+            state->setAttribute ("program", *c.storedProgram);
+            state->removeAttribute ("programName");
+            const auto blob = blobFromXml (*state);
+            processor().setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        }
         editor().rebuildPresetMenu();
 
         EXPECT_EQ (menuOutline (box()), expectedOutline (c.expectedUsers, c.deleteEnabled));

@@ -72,7 +72,9 @@ TEST (BrokenPiano, NoBreakIsInTuneWithNoDeadKeysAndTwoStringsBelowNote34)
             EXPECT_GT (s.gain, 0.0f);
             EXPECT_LT (s.gain, 1.0f);
             if (s.delay > 2.0f) // the top keys are held at the shortest loop
+            {
                 EXPECT_NEAR (cents (loopHz (s), noteHz (note)), offsets[i] * 0.5, 0.01) << i;
+            }
         }
     }
 }

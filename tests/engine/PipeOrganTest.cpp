@@ -75,7 +75,9 @@ TEST (PipeOrgan, NoPhaseStepEverExceeds045)
             EXPECT_LE (largest, 0.45f) << note;
             EXPECT_TRUE (allFinite (out.left) && allFinite (out.right));
             if (note == 127)
+            {
                 EXPECT_EQ (largest, 0.45f); // the high ranks are held at the limit
+            }
         }
 }
 

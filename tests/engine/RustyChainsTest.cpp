@@ -93,7 +93,9 @@ TEST (RustyChains, RattleSetsTheImpactRateAndTheBounces)
         EXPECT_NEAR (events.impacts, expected, 4.0 * std::sqrt (expected) + 2.0); // a Poisson stream
         EXPECT_EQ (events.mostBounces, c.mostBounces);
         if (c.mostBounces == 0)
+        {
             EXPECT_EQ (events.bounces, 0);
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "engine/SynthEngine.h"
 #include "processor/MorvaneProcessor.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST (AudioCallback, TwoEventsAtOnePositionApplyInBufferOrder)
         midi.addEvent (offFirst ? off : on, 200);
         midi.addEvent (offFirst ? on : off, 200);
         process (*processor, midi);
-        const auto& voice = processor->engine.voices[1];
+        const auto& voice = processor->inspect().engine.voices[1];
         EXPECT_EQ (voice.note, 64);
         EXPECT_EQ (voice.age, 2u);
         EXPECT_EQ (voice.isIdle(), !offFirst) << (offFirst ? "off, on" : "on, off");
@@ -140,8 +141,8 @@ TEST (AudioCallback, AnEmptyBlockAppliesItsEventsAndWritesNothing)
     juce::AudioBuffer<float> none (2, 0);
     auto midi = noteAt (0);
     empty->processBlock (none, midi);
-    EXPECT_EQ (empty->engine.voices[0].note, 60);
-    EXPECT_EQ (empty->engine.beatPosition, 0.0);
+    EXPECT_EQ (empty->inspect().engine.voices[0].note, 60);
+    EXPECT_EQ (empty->inspect().engine.beatPosition, 0.0);
 
     EXPECT_TRUE (sameBlock (process (*empty, {}), process (*direct, noteAt (0))));
 }
@@ -225,7 +226,7 @@ TEST (AudioCallback, TempoAndPositionFromThePlayHead)
         }
         process (*processor, noteAt (480));
         process (*processor, {});
-        EXPECT_NEAR (processor->engine.beatPosition, c.expectedBeat, 1e-9) << c.what;
+        EXPECT_NEAR (processor->inspect().engine.beatPosition, c.expectedBeat, 1e-9) << c.what;
         processor->setPlayHead (nullptr);
     }
 
@@ -235,7 +236,7 @@ TEST (AudioCallback, TempoAndPositionFromThePlayHead)
     processor->setPlayHead (&silentHead);
     process (*processor, {});
     process (*processor, {});
-    EXPECT_NEAR (processor->engine.beatPosition, 1024 * perSample120, 1e-9);
+    EXPECT_NEAR (processor->inspect().engine.beatPosition, 1024 * perSample120, 1e-9);
     processor->setPlayHead (nullptr);
 }
 
@@ -248,7 +249,7 @@ TEST (AudioCallback, TheOnScreenKeyboardPlaysAndLearnsIncomingNotes)
 
     bool plays62 = false;
     bool plays67 = false;
-    for (const auto& voice : processor->engine.voices)
+    for (const auto& voice : processor->inspect().engine.voices)
     {
         plays62 = plays62 || (!voice.isIdle() && voice.note == 62);
         plays67 = plays67 || (!voice.isIdle() && voice.note == 67);
@@ -263,10 +264,10 @@ TEST (AudioCallback, ParameterChangesApplyAtTheNextBlock)
     auto processor = preparedProcessor();
     process (*processor, noteAt (0));
     setPlain (*processor, "stingZone", 0.0f);
-    EXPECT_TRUE (processor->engine.params.stingZone);
+    EXPECT_TRUE (processor->inspect().engine.params.stingZone);
     process (*processor, noteAt (0, 96));
-    EXPECT_FALSE (processor->engine.params.stingZone);
-    EXPECT_FALSE (processor->engine.stings[0].active) << "the zone was off for the whole block";
+    EXPECT_FALSE (processor->inspect().engine.params.stingZone);
+    EXPECT_FALSE (processor->inspect().engine.stings[0].active) << "the zone was off for the whole block";
 }
 
 TEST (AudioCallback, WithoutPrepareTheOutputIsSilent)

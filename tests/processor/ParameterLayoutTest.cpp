@@ -98,12 +98,12 @@ TEST (ParameterLayout, GateStepsDefaultToTheirPatternAndFollowThroughThePointers
         SCOPED_TRACE (i);
         const auto id = "gate" + std::to_string (i);
         EXPECT_EQ (raw (processor, id.c_str()) > 0.5f, pattern[i]);
-        ASSERT_NE (processor.gateStepValues[(size_t) i], nullptr);
-        EXPECT_EQ (processor.gateStepValues[(size_t) i], processor.parameters.getRawParameterValue (id));
+        ASSERT_NE (processor.inspect().gateStepValues[(size_t) i], nullptr);
+        EXPECT_EQ (processor.inspect().gateStepValues[(size_t) i], processor.parameters.getRawParameterValue (id));
     }
 
     parameter (processor, "gate3").setValueNotifyingHost (0.0f);
-    EXPECT_FLOAT_EQ (processor.gateStepValues[3]->load(), 0.0f);
+    EXPECT_FLOAT_EQ (processor.inspect().gateStepValues[3]->load(), 0.0f);
 }
 
 TEST (ParameterLayout, SkewCentresSitAtHalfway)

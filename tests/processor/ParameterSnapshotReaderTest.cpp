@@ -1,3 +1,4 @@
+#include "engine/SynthEngine.h"
 #include "processor/MorvaneProcessor.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ TEST (ParameterSnapshotReader, EveryFieldComesFromItsOwnParameter)
             ->setValueNotifyingHost (step % 3 == 0 ? 1.0f : 0.0f);
 
     processor->readParameterSnapshot();
-    const auto& p = processor->engine.params;
+    const auto& p = processor->inspect().engine.params;
     for (const auto& f : floatFields)
         EXPECT_EQ (p.*f.field, raw (*processor, f.id).load()) << f.id;
     for (size_t c = 0; c < std::size (choiceFields); ++c)
@@ -143,10 +144,10 @@ TEST (ParameterSnapshotReader, ChoicesTruncateAndSwitchesNeedMoreThanHalf)
     for (const auto& s : switches)
     {
         raw (*processor, "stingZone") = s.value;
-        for (auto* step : processor->gateStepValues)
+        for (auto* step : processor->inspect().gateStepValues)
             *step = s.value;
         processor->readParameterSnapshot();
-        const auto& p = processor->engine.params;
+        const auto& p = processor->inspect().engine.params;
         EXPECT_EQ (p.stingZone, s.on) << s.value;
         for (int step = 0; step < morvane::numGateSteps; ++step)
             EXPECT_EQ (p.gateSteps[step], s.on) << s.value << " step " << step;
@@ -159,10 +160,10 @@ TEST (ParameterSnapshotReader, LeavesTheSampleRateToPrepare)
 {
     auto processor = std::make_unique<MorvaneProcessor>();
     processor->readParameterSnapshot();
-    EXPECT_EQ (processor->engine.params.sampleRate, 48000.0f);
+    EXPECT_EQ (processor->inspect().engine.params.sampleRate, 48000.0f);
     processor->prepareToPlay (44100.0, 128);
     processor->readParameterSnapshot();
-    EXPECT_EQ (processor->engine.params.sampleRate, 44100.0f);
+    EXPECT_EQ (processor->inspect().engine.params.sampleRate, 44100.0f);
 }
 
 TEST (ParameterSnapshotReader, PrepareToPlayPreparesTheEngineAndForgetsHeldKeys)
@@ -174,7 +175,7 @@ TEST (ParameterSnapshotReader, PrepareToPlayPreparesTheEngineAndForgetsHeldKeys)
     processor->prepareToPlay (96000.0, 333);
 
     EXPECT_FALSE (processor->keyboardState.isNoteOnForChannels (0xffff, 60));
-    const auto& engine = processor->engine;
+    const auto& engine = processor->inspect().engine;
     EXPECT_EQ (engine.params.sampleRate, 96000.0f);
     EXPECT_EQ (engine.scratchLeft.size(), 333u);
     EXPECT_EQ (engine.delayLeft.buffer.size(), 524288u);

@@ -11,7 +11,7 @@ TEST (ProcessorShell, FixedAnswers)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.lastFxCharacter, -1);
+    EXPECT_EQ (processor.inspect().lastFxCharacter, -1);
 }
 
 TEST (ProcessorShell, AcceptsOnlyStereoOrMonoMainOutput)

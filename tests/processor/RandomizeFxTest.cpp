@@ -114,12 +114,12 @@ TEST (RandomizeFx, OneGesturePerParameterInOrder)
 TEST (RandomizeFx, UpdatesLastCharacterAndNeverRepeatsIt)
 {
     MorvaneProcessor processor;
-    int previous = processor.lastFxCharacter;
+    int previous = processor.inspect().lastFxCharacter;
     ASSERT_EQ (previous, -1);
     for (int i = 0; i < 200; ++i)
     {
         const auto name = processor.randomizeFx().toStdString();
-        const int current = processor.lastFxCharacter;
+        const int current = processor.inspect().lastFxCharacter;
         ASSERT_GE (current, 0);
         ASSERT_LT (current, numFxCharacters);
         EXPECT_NE (current, previous);
@@ -127,7 +127,7 @@ TEST (RandomizeFx, UpdatesLastCharacterAndNeverRepeatsIt)
 
         int stepsOn = 0;
         for (int step = 0; step < numGateSteps; ++step)
-            stepsOn += processor.gateStepValues[static_cast<size_t> (step)]->load() > 0.5f ? 1 : 0;
+            stepsOn += processor.inspect().gateStepValues[static_cast<size_t> (step)]->load() > 0.5f ? 1 : 0;
         EXPECT_GE (stepsOn, 3);
         EXPECT_LE (stepsOn, 12);
         previous = current;
