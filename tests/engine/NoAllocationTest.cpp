@@ -15,6 +15,12 @@ namespace
 std::atomic<long> allocations{0};
 } // namespace
 
+// These replacements pair malloc with free themselves; once GCC inlines them (at -O1, the sanitizer
+// build) it sees operator new's memory reach free and warns of a mismatch that is not there.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new (std::size_t size)
 {
     allocations.fetch_add (1, std::memory_order_relaxed);
