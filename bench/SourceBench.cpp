@@ -6,6 +6,7 @@
 
 #include "VoiceRendering.h"
 #include "engine/SynthEngine.h"
+#include "support/EngineSettings.h"
 
 #include <memory>
 #include <vector>
@@ -20,16 +21,7 @@ using benchsupport::renderVoices;
 using benchsupport::sampleRate;
 using benchsupport::secondsPerIteration;
 
-const struct
-{
-    const char* name;
-    float ParameterSnapshot::*level;
-} sources[] = {
-    {"piano", &ParameterSnapshot::pianoLevel},      {"whisper", &ParameterSnapshot::whisperLevel},
-    {"bells", &ParameterSnapshot::bellLevel},       {"chains", &ParameterSnapshot::chainLevel},
-    {"strings", &ParameterSnapshot::symphonyLevel}, {"organ", &ParameterSnapshot::organLevel},
-    {"heart", &ParameterSnapshot::heartLevel},
-};
+const auto& sources = morvane::support::layeredSources;
 
 ParameterSnapshot heaviestCharacters()
 {
@@ -97,18 +89,8 @@ void renderWorstCase (benchmark::State& state)
     auto& p = engine->params;
     p = allElevenAtFull();
     p.sampleRate = sampleRate;
-    p.morvane = 1.0f;
-    p.ringMix = 1.0f;
-    p.wobble = 1.0f;
-    p.distDrive = 1.0f;
-    p.distMix = 1.0f;
-    p.distType = static_cast<int32_t> (state.range (0));
-    p.gateDepth = 1.0f;
+    morvane::support::everyEffectAtFull (p, static_cast<int32_t> (state.range (0)));
     p.gateRate = 3;
-    p.delayMix = 1.0f;
-    p.delayFeedback = 0.9f;
-    p.reverbMix = 1.0f;
-    p.reverbSize = 1.0f;
     for (int i = 0; i < morvane::SynthEngine::numVoices; ++i)
         engine->noteOn (36 + 5 * i, 0.8f);
 

@@ -6,6 +6,7 @@
 
 #include "engine/ParameterSnapshot.h"
 #include "engine/Voice.h"
+#include "support/NoDenormals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,24 +14,13 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
-
 namespace benchsupport
 {
 constexpr float sampleRate = 48000.0f;
 constexpr int blockSize = 512;
 constexpr double secondsPerIteration = 5.0;
 
-struct NoDenormals
-{
-#if defined(__SSE__) || defined(__x86_64__)
-    unsigned int saved = _mm_getcsr();
-    NoDenormals() { _mm_setcsr (saved | 0x8040u); }
-    ~NoDenormals() { _mm_setcsr (saved); }
-#endif
-};
+using morvane::support::NoDenormals;
 
 inline void renderVoices (benchmark::State& state, const morvane::ParameterSnapshot& params, int numVoices)
 {

@@ -1,5 +1,6 @@
 #include "engine/MasterChain.h"
 #include "engine/SynthEngine.h"
+#include "support/EngineSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -275,18 +276,9 @@ namespace
         {
             auto engine = preparedEngine();
             auto& p = engine->params;
+            support::everyEffectAtFull (p, distType);
             p.outputDb = 6.0f;
             p.wrell = 1.0f;
-            p.morvane = 1.0f;
-            p.ringMix = 1.0f;
-            p.wobble = 1.0f;
-            p.gateDepth = 1.0f;
-            p.distDrive = 1.0f;
-            p.distType = distType;
-            p.delayMix = 1.0f;
-            p.delayFeedback = 1.0f;
-            p.reverbMix = 1.0f;
-            p.reverbSize = 1.0f;
             p.stingLevel = 1.0f;
             p.attack = 0.001f;
             for (int note : {36, 43, 48, 55, 60, 63, 67, 70})

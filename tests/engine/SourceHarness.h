@@ -3,28 +3,18 @@
 // Drives a voice sound source the way the voice does: a block update at the start of every 16
 // samples, then one render per sample.
 
+#include "support/NoDenormals.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
-
 namespace morvane::sourcetest
 {
 constexpr int voiceBlock = 16;
 
-// The audio callback runs with denormals off; decaying loops would otherwise crawl in the tests.
-struct NoDenormals
-{
-#if defined(__SSE__) || defined(__x86_64__)
-    unsigned int saved = _mm_getcsr();
-    NoDenormals() { _mm_setcsr (saved | 0x8040u); }
-    ~NoDenormals() { _mm_setcsr (saved); }
-#endif
-};
+using support::NoDenormals;
 
 struct Stereo
 {

@@ -4,6 +4,7 @@
 #include "SourceHarness.h"
 
 #include "engine/Voice.h"
+#include "support/EngineSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,7 @@ namespace
 {
 constexpr float rate = 48000.0f;
 
-using Level = float ParameterSnapshot::*;
-
-const struct
-{
-    const char* name;
-    Level level;
-} layered[] = {
-    {"piano", &ParameterSnapshot::pianoLevel},      {"whisper", &ParameterSnapshot::whisperLevel},
-    {"bells", &ParameterSnapshot::bellLevel},       {"chains", &ParameterSnapshot::chainLevel},
-    {"strings", &ParameterSnapshot::symphonyLevel}, {"organ", &ParameterSnapshot::organLevel},
-    {"heart", &ParameterSnapshot::heartLevel},
-};
+const auto& layered = support::layeredSources;
 
 // Core sources off, an open filter and a plain envelope, so only the chosen layers sound.
 ParameterSnapshot layersOnly()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/MorvaneProcessor.h"
+#include "support/TemporaryHome.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,46 +23,7 @@ inline void PrintTo (const StringArray& array, std::ostream* os)
 
 namespace morvane_test
 {
-// Points HOME at a fresh empty folder while it lives, so that the preset store (whose folders JUCE derives
-// from HOME on every call) never sees the real user folders.
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-    {
-        if (const char* home = std::getenv ("HOME"))
-            previous = home;
-
-        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getChildFile ("morvane-home-XXXXXX")
-                           .getFullPathName()
-                           .toStdString();
-        if (mkdtemp (pattern.data()) == nullptr)
-            std::abort();
-        root = juce::File (pattern);
-        setenv ("HOME", pattern.c_str(), 1);
-    }
-
-    ~TemporaryHome()
-    {
-        if (previous.has_value())
-            setenv ("HOME", previous->c_str(), 1);
-        else
-            unsetenv ("HOME");
-        root.deleteRecursively();
-    }
-
-    TemporaryHome (const TemporaryHome&) = delete;
-    TemporaryHome& operator= (const TemporaryHome&) = delete;
-
-    juce::File folder() const { return root; }
-    juce::File presetFolder() const { return root.getChildFile (".config/Kestrane/Morvane/Presets"); }
-    juce::File legacyFolder() const { return root.getChildFile ("Documents/Kestrane Music Company/WRELL/Presets"); }
-
-private:
-    juce::File root;
-    std::optional<std::string> previous;
-};
+using TemporaryHome = morvane::support::TemporaryHome;
 
 inline juce::RangedAudioParameter& parameter (MorvaneProcessor& processor, const juce::String& id)
 {

@@ -35,7 +35,7 @@ void checkDescription (const juce::PluginDescription& d, Check& check)
     check.section ("description");
     check.equal (d.name, juce::String ("Morvane"), "plug-in name");
     check.equal (d.manufacturerName, juce::String ("Kestrane"), "vendor");
-    check.equal (d.version, juce::String ("1.12.0"), "version");
+    check.equal (d.version, juce::String (MORVANE_VERSION), "version");
     check.equal (d.pluginFormatName, juce::String ("VST3"), "format");
     check.expect (d.isInstrument, "is an instrument");
     check.equal (d.numInputChannels, 0, "input channels");
@@ -234,7 +234,7 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     Check check;
-    const TemporaryHome home;
+    const TemporaryHome home ("morvane-host-check");
 
     const juce::File bundle (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     if (!check.expect (bundle.exists(), "bundle exists at " + bundle.getFullPathName()))

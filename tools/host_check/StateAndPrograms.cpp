@@ -117,32 +117,6 @@ void sameInstrumentValues (juce::AudioPluginInstance& actual,
 }
 } // namespace
 
-TemporaryHome::TemporaryHome()
-{
-    if (const char* home = std::getenv ("HOME"))
-        previous = home;
-
-    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getChildFile ("morvane-host-check-XXXXXX")
-                       .getFullPathName()
-                       .toStdString();
-    if (mkdtemp (pattern.data()) == nullptr)
-        std::abort();
-    root = juce::File (pattern);
-    setenv ("HOME", pattern.c_str(), 1);
-}
-
-TemporaryHome::~TemporaryHome()
-{
-    if (previous.has_value())
-        setenv ("HOME", previous->c_str(), 1);
-    else
-        unsetenv ("HOME");
-    root.deleteRecursively();
-}
-
-juce::File TemporaryHome::presetFolder() const { return root.getChildFile (".config/Kestrane/Morvane/Presets"); }
-
 void checkStateRoundTrip (juce::AudioPluginFormatManager& formats,
                           const juce::PluginDescription& description,
                           const TemporaryHome& home,

@@ -1,28 +1,12 @@
 #pragma once
 
 #include "Check.h"
+#include "support/TemporaryHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <optional>
-#include <string>
-
-// Points HOME at an empty temporary folder while it lives. Every instance scans (and migrates) the user's
-// preset folders, which must never be the real ones during a check. Create it before the first instance.
-class TemporaryHome
-{
-public:
-    TemporaryHome();
-    ~TemporaryHome();
-    TemporaryHome (const TemporaryHome&) = delete;
-    TemporaryHome& operator= (const TemporaryHome&) = delete;
-
-    juce::File presetFolder() const;
-
-private:
-    juce::File root;
-    std::optional<std::string> previous;
-};
+// Create it before the first instance: every instance scans (and migrates) the user's preset folders.
+using TemporaryHome = morvane::support::TemporaryHome;
 
 // Saves the state of one instance through the bundle, restores it into a second and compares every parameter
 // and the program; then the same across the VST3 client for a program number the list no longer holds.
