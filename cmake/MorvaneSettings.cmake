@@ -21,7 +21,7 @@ option(MORVANE_WARNINGS_AS_ERRORS "Treat a warning in the project's own code as 
 set(MORVANE_WARNING_FLAGS
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wcast-align -Wunreachable-code
     -Wswitch-enum -Wredundant-decls -Woverloaded-virtual -Wreorder -Wzero-as-null-pointer-constant
-    -Wno-implicit-fallthrough -Wno-maybe-uninitialized -Wno-ignored-qualifiers)
+    -Wno-implicit-fallthrough -Wno-ignored-qualifiers $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 if(MORVANE_WARNINGS_AS_ERRORS)
     list(APPEND MORVANE_WARNING_FLAGS -Werror)
 endif()

@@ -26,10 +26,13 @@ bool twoPoleInside (Real a, Real b) { return b < 1.0L && std::fabs (a) < 1.0L + 
 
 Real twoPoleHz (Real a, Real b, Real rate) { return std::acos (a / (2.0L * std::sqrt (b))) * rate / (2.0L * M_PIl); }
 
-// Seconds to fall by 6.9 nepers.
-Real twoPoleDecaySeconds (Real b, Real rate) { return -6.9L / (std::log (std::sqrt (b)) * rate); }
+// Seconds to fall by 6.9 nepers; worked out in long double, compared as gtest compares, in double.
+double twoPoleDecaySeconds (Real b, Real rate)
+{
+    return static_cast<double> (-6.9L / (std::log (std::sqrt (b)) * rate));
+}
 
-Real centsBetween (Real hz, Real referenceHz) { return 1200.0L * std::log2 (hz / referenceHz); }
+double centsBetween (Real hz, Real referenceHz) { return static_cast<double> (1200.0L * std::log2 (hz / referenceHz)); }
 
 std::string where (int note, float rate) { return "note " + std::to_string (note) + " at " + std::to_string (rate); }
 } // namespace
@@ -53,10 +56,10 @@ TEST (ResonatorPoles, GhostModesRingInsideTheCircleInTuneAndForTheirTimeAtEveryR
             const Real f = noteHz (note) * std::sqrt (1.0L + 0.0003L);
             const auto low = ghost.mode (0);
             const auto high = ghost.mode (1);
-            EXPECT_NEAR (centsBetween (twoPoleHz (low.a, low.b, rate), f), -0.3L, 0.05L);
-            EXPECT_NEAR (centsBetween (twoPoleHz (high.a, high.b, rate), f), 0.3L, 0.05L);
-            const Real decay = 4.0L * std::pow (261.6L / noteHz (note), 0.45L);
-            EXPECT_NEAR (twoPoleDecaySeconds (low.b, rate), decay, 0.002L * decay);
+            EXPECT_NEAR (centsBetween (twoPoleHz (low.a, low.b, rate), f), -0.3, 0.05);
+            EXPECT_NEAR (centsBetween (twoPoleHz (high.a, high.b, rate), f), 0.3, 0.05);
+            const auto decay = static_cast<double> (4.0L * std::pow (261.6L / noteHz (note), 0.45L));
+            EXPECT_NEAR (twoPoleDecaySeconds (low.b, rate), decay, 0.002 * decay);
         }
 }
 
@@ -74,7 +77,7 @@ TEST (ResonatorPoles, ChainLinksRingInsideTheCircleAndInTuneAtEveryRate)
                 for (const auto& link : chains.links)
                 {
                     ASSERT_TRUE (twoPoleInside (link.b1, link.b2)) << link.freq << " Hz";
-                    EXPECT_NEAR (centsBetween (twoPoleHz (link.b1, link.b2, rate), link.freq), 0.0L, 0.05L)
+                    EXPECT_NEAR (centsBetween (twoPoleHz (link.b1, link.b2, rate), link.freq), 0.0, 0.05)
                         << link.freq << " Hz";
                 }
             }
@@ -100,7 +103,7 @@ TEST (ResonatorPoles, BellPartialsTurnInsideTheCircleAndInTuneAtEveryRate)
                     const Real hz = std::min (static_cast<Real> (0.45f * rate),
                                               static_cast<Real> (bells.ratios[i / 2]) * noteHz (note) + p.offsetHz[i]);
                     const Real turn = std::atan2 (static_cast<Real> (p.s[i]), static_cast<Real> (p.c[i]));
-                    EXPECT_NEAR (centsBetween (turn * rate / (2.0L * M_PIl), hz), 0.0L, 0.05L) << "partial " << i;
+                    EXPECT_NEAR (centsBetween (turn * rate / (2.0L * M_PIl), hz), 0.0, 0.05) << "partial " << i;
                 }
             }
 }

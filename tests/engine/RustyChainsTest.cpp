@@ -133,8 +133,9 @@ TEST (RustyChains, RetunesOnlyOnRealRustChangesAndAlwaysAfterANoteOn)
     chains.startNote (61, noteHz (61), 1.0f);
     const float freq = chains.links[7].freq;
     chains.updateBlock (0.4f, 0.5025f);
-    EXPECT_FLOAT_EQ (chains.links[7].b1,
-                     2.0f * std::sqrt (chains.links[7].b2) * std::cos (2.0f * 3.14159265f * freq / rate));
+    EXPECT_FLOAT_EQ (
+        static_cast<float> (chains.links[7].b1),
+        static_cast<float> (2.0f * std::sqrt (chains.links[7].b2) * std::cos (2.0f * 3.14159265f * freq / rate)));
 }
 
 TEST (RustyChains, RustShortensTheRingByUpTo65Percent)

@@ -109,8 +109,8 @@ std::vector<SourceCase> sourceCases()
 INSTANTIATE_TEST_SUITE_P (Sources,
                           HighRateSource,
                           testing::ValuesIn (sourceCases()),
-                          [] (const testing::TestParamInfo<SourceCase>& info)
-                          { return caseName (info.param.source, info.param.rate); });
+                          [] (const testing::TestParamInfo<SourceCase>& test)
+                          { return caseName (test.param.source, test.param.rate); });
 
 class HighRateVoice : public testing::TestWithParam<float>
 {
@@ -154,8 +154,8 @@ TEST_P (HighRateVoice, CoreOnTheLowestNotesStaysFiniteAndBoundedForAMinute)
 INSTANTIATE_TEST_SUITE_P (Core,
                           HighRateVoice,
                           testing::Values (384000.0f, 768000.0f),
-                          [] (const testing::TestParamInfo<float>& info)
-                          { return std::to_string (static_cast<int> (info.param / 1000.0f)) + "k"; });
+                          [] (const testing::TestParamInfo<float>& test)
+                          { return std::to_string (static_cast<int> (test.param / 1000.0f)) + "k"; });
 
 // Stings last 4.5 s; the lowest key of the sting zone, every type.
 TEST (HighRateStings, EveryTypeOnTheLowestNotesStaysFiniteAndBounded)
