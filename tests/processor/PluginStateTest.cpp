@@ -413,7 +413,8 @@ TEST_F (PluginState, TextEndingInACutSequenceChangesNothing)
 {
     std::vector<juce::MemoryBlock> blobs{
         bytes ({0x56, 0x43, 0x32, 0x21, 0x07, 0, 0, 0, '<', 'a', '>', 'x', 'y', 'z', 0xe0})};
-    for (const uint8_t lead : {0xc3, 0xe2, 0xf0})
+    const uint8_t leads[] = {0xc3, 0xe2, 0xf0};
+    for (const uint8_t lead : leads)
     {
         for (const bool terminated : {false, true})
         {
