@@ -311,10 +311,21 @@ TEST_F (PresetMenu, TimerRebuildsOnlyAfterARescan)
         box().setItemEnabled (1, false);
         return again;
     };
-    for (const int program : {-1, factoryCount + 5})
+    // No current program: once because the loaded preset's file went, once from a restored state that
+    // names a program past the list.
+    for (const int restoredProgram : {-1, factoryCount + 5})
     {
-        SCOPED_TRACE (program);
-        processor().currentProgram = program;
+        SCOPED_TRACE (restoredProgram);
+        if (restoredProgram >= 0)
+        {
+            auto state = juce::parseXML (stateText (stateOf (processor())));
+            ASSERT_NE (state, nullptr);
+            state->setAttribute ("program", restoredProgram);
+            state->removeAttribute ("programName");
+            const auto blob = blobFromXml (*state);
+            processor().setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        }
+        ASSERT_EQ (processor().getCurrentProgram(), -1);
         editor().timerCallback();
         rebuilt();
         for (int tick = 0; tick < 5; ++tick)

@@ -144,7 +144,7 @@ namespace
             {
                 if (settledAfter < 0)
                     settledAfter = b;
-                for (int i = 0; i < 512; ++i)
+                for (size_t i = 0; i < 512; ++i)
                     ASSERT_TRUE (left[i] == 0.0f && right[i] == 0.0f) << "block " << b;
             }
         }
