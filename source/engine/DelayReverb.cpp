@@ -16,6 +16,20 @@ namespace
     // 1 / sqrt(8): makes the Hadamard mix orthogonal, so the network loses energy only
     // through the line gains and the damping.
     constexpr float hadamardScale = 0.35355338f;
+
+    // One butterfly stage of the transform: pairs h apart.
+    template <int h>
+    void hadamardStage (float (&v)[DelayReverb::numLines]) noexcept
+    {
+        for (int s = 0; s < DelayReverb::numLines; s += 2 * h)
+            for (int j = s; j < s + h; ++j)
+            {
+                const float a = v[j];
+                const float b = v[j + h];
+                v[j] = a + b;
+                v[j + h] = a - b;
+            }
+    }
 } // namespace
 
 void DelayReverb::prepare (float newSampleRate)
@@ -63,16 +77,11 @@ float DelayReverb::process (float inL, float inR, float& outL, float& outR) noex
     for (int i = 0; i < numLines; ++i)
         v[i] = damping[i].step (lines[i].read (lineLength[i])) * lineGain[i];
 
-    // In-place fast Hadamard transform: H8[i][j] = (-1)^popcount(i & j), unnormalised.
-    for (int h = 1; h < numLines; h *= 2)
-        for (int s = 0; s < numLines; s += 2 * h)
-            for (int j = s; j < s + h; ++j)
-            {
-                const float a = v[j];
-                const float b = v[j + h];
-                v[j] = a + b;
-                v[j + h] = a - b;
-            }
+    // In-place fast Hadamard transform: H8[i][j] = (-1)^popcount(i & j), unnormalised. Each
+    // stage spelled out with constant bounds, so the compiler unrolls it.
+    hadamardStage<1> (v);
+    hadamardStage<2> (v);
+    hadamardStage<4> (v);
 
     // Left feeds the even lines and leaves through them, right the odd ones.
     outL = 0.0f;
