@@ -1,6 +1,7 @@
 #include "engine/StingSlot.h"
 
 #include "engine/EngineMath.h"
+#include "engine/FastMath.h"
 #include "engine/NoteSeed.h"
 #include "engine/PolyBlep.h"
 
@@ -77,8 +78,8 @@ void StingSlot::render (float* left, float* right, int numSamples, float level) 
                 break;
         }
 
-        left[i] += std::tanh (2.2f * outL) * gain * 1.05f;
-        right[i] += std::tanh (2.2f * outR) * gain * 1.05f;
+        left[i] += fastTanh (2.2f * outL) * gain * 1.05f;
+        right[i] += fastTanh (2.2f * outR) * gain * 1.05f;
         elapsed += 1.0f;
         if (t > lengthSeconds)
             active = false;
@@ -90,19 +91,19 @@ float StingSlot::advanceBody (float hz) noexcept
     phase += hz / sampleRate;
     if (phase >= 1.0f)
         phase -= 1.0f;
-    return std::sin (twoPi * phase);
+    return fastSin (twoPi * phase);
 }
 
 void StingSlot::renderSlam (float t, float& outL, float& outR) noexcept
 {
-    const float click = 1.4f * std::exp (-70.0f * t) * filters[0].tick (rng.nextBipolar()).high;
+    const float click = 1.4f * fastExp (-70.0f * t) * filters[0].tick (rng.nextBipolar()).high;
 
     // A thump falling from 152 Hz to 32 Hz.
     const float body =
-        std::tanh (2.5f * advanceBody (120.0f * std::exp (-7.0f * t) + 32.0f)) * std::exp (-2.4f * t) * 1.1f;
+        fastTanh (2.5f * advanceBody (120.0f * fastExp (-7.0f * t) + 32.0f)) * fastExp (-2.4f * t) * 1.1f;
 
     // The chord sinks by 0.8 semitone over its first second.
-    const float drop = std::pow (2.0f, -0.8f * std::min (t, 1.0f) / 12.0f);
+    const float drop = fastExp2 (-0.8f * std::min (t, 1.0f) / 12.0f);
     constexpr float ratio[numOscillators] = {1.0f, 1.0595f, 1.4142f, 1.4983f, 2.1189f};
     float s[numOscillators];
     for (int j = 0; j < numOscillators; ++j)
@@ -117,7 +118,7 @@ void StingSlot::renderSlam (float t, float& outL, float& outR) noexcept
         SvfCoefficients (filters[4], cutoff, 1.2f, sampleRate);
     }
 
-    const float env = (1.0f - std::exp (-300.0f * t)) * std::exp (-1.8f * t) * 0.55f;
+    const float env = (1.0f - fastExp (-300.0f * t)) * fastExp (-1.8f * t) * 0.55f;
     const float lowA = filters[3].tick (groupA).low;
     const float lowB = filters[4].tick (groupB).low;
 
@@ -208,12 +209,11 @@ void StingSlot::renderPartials (float t, float gain, float& outL, float& outR) n
         if (f > 0.45f * sampleRate)
             continue;
 
-        const float env = std::exp (-2.0f * t / partialDecay[i]);
+        const float env = fastExp (-2.0f * t / partialDecay[i]);
         partialPhase[i] += f / sampleRate;
         if (partialPhase[i] >= 1.0f)
             partialPhase[i] -= 1.0f;
-        const float v =
-            std::sin (twoPi * partialPhase[i]) * env / (1.0f + 0.35f * static_cast<float> (i)) * gain * 0.5f;
+        const float v = fastSin (twoPi * partialPhase[i]) * env / (1.0f + 0.35f * static_cast<float> (i)) * gain * 0.5f;
         outL += (1.0f - partialPan[i]) * v;
         outR += partialPan[i] * v;
     }
