@@ -1,5 +1,6 @@
 #include "engine/RustyChains.h"
 
+#include "engine/DoublePair.h"
 #include "engine/EngineMath.h"
 #include "engine/NoteSeed.h"
 
@@ -11,6 +12,9 @@ namespace morvane
 namespace
 {
     int32_t truncToInt (float x) noexcept { return static_cast<int32_t> (x); }
+
+    // Group of each slot of the bank; the sixteenth slot belongs to none.
+    constexpr int32_t slotGroup[ChainBank::size] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3};
 } // namespace
 
 void RustyChains::startNote (int note, float frequency, float velocity) noexcept
@@ -25,9 +29,12 @@ void RustyChains::startNote (int note, float frequency, float velocity) noexcept
         {
             auto& link = links[5 * g + i];
             link.freq = std::min (k * chainGroupHz[g] * chainRatios[i] * (0.14f * rng.nextFloat() + 0.93f), 0.45f * sr);
-            link.y1 = 0.0;
-            link.y2 = 0.0;
         }
+    }
+    for (int j = 0; j < ChainBank::size; ++j)
+    {
+        bank.y1[j] = 0.0;
+        bank.y2[j] = 0.0;
     }
 
     level = 0.5f * velocity + 0.5f;
@@ -59,6 +66,11 @@ void RustyChains::updateBlock (float chainRattle, float chainRust) noexcept
                 link.b1 = 2.0 * r * std::cos (twoPiDouble * link.freq / sr);
                 link.b2 = r * r;
                 link.gain = static_cast<float> (6.0 * (1.0 - r));
+                const int j = 5 * g + i;
+                bank.b1[j] = link.b1;
+                bank.b2[j] = link.b2;
+                bank.gain[j] = link.gain;
+                bank.weight[j] = g == 2 ? 1.3 : 1.0;
             }
         }
     }
@@ -135,23 +147,24 @@ void RustyChains::render (float chainRattle, float chainRust, float& left, float
         burstLeft -= 1;
     }
 
-    float sum[3] = {0.0f, 0.0f, 0.0f};
-    for (int g = 0; g < 3; ++g)
+    // Two links at a time; each lane sums its own links in order.
+    alignas (16) double excitation[ChainBank::size];
+    for (int j = 0; j < ChainBank::size; ++j)
+        excitation[j] = static_cast<double> (bank.gain[j] * (slotGroup[j] == group ? e : 0.0f));
+    DoublePair sums = {};
+    for (int j = 0; j < ChainBank::size; j += 2)
     {
-        const float x = g == group ? e : 0.0f;
-        for (int i = 0; i < 5; ++i)
-        {
-            auto& link = links[5 * g + i];
-            const double y = link.b1 * link.y1 - link.b2 * link.y2 + static_cast<double> (link.gain * x);
-            link.y2 = link.y1;
-            link.y1 = y;
-            sum[g] += static_cast<float> (y);
-        }
+        const DoublePair y1 = loadPair (bank.y1 + j);
+        const DoublePair y =
+            loadPair (bank.b1 + j) * y1 - loadPair (bank.b2 + j) * loadPair (bank.y2 + j) + loadPair (excitation + j);
+        storePair (bank.y2 + j, y1);
+        storePair (bank.y1 + j, y);
+        sums += loadPair (bank.weight + j) * y;
     }
 
     // The resonators ring far below full scale; 16 lifts them to the other sources' loudness (at middle C,
     // level 1 sits about 2 dB under the drone at its default). The same on both sides: the pan places it.
-    const float total = sum[0] + sum[1] + 1.3f * sum[2];
+    const auto total = static_cast<float> (sums[0] + sums[1]);
     left = (1.0f - pan) * total * level * 16.0f;
     right = pan * total * level * 16.0f;
 }

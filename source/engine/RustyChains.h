@@ -7,16 +7,28 @@
 
 namespace morvane
 {
-// A two-pole resonator: one ringing mode of a chain link. Double, so the low links of low notes
-// keep their pitch and their poles inside the unit circle at high rates.
+// The tuning of one ringing mode of a chain link: a two-pole resonator. Double, so the low links
+// of low notes keep their pitch and their poles inside the unit circle at high rates.
 struct ChainResonator
 {
     float freq = 1000.0f; // Hz
     double b1 = 0.0;      // 2r cos w
     double b2 = 0.0;      // r^2
     float gain = 0.0f;
-    double y1 = 0.0;
-    double y2 = 0.0;
+};
+
+// The fifteen links as they ring, one array per field and a silent sixteenth, so they step two
+// at a time in SSE2 doubles; the coefficients are copied from the links at each retune.
+struct ChainBank
+{
+    static constexpr int size = 16;
+
+    alignas (16) double b1[size] = {};
+    alignas (16) double b2[size] = {};
+    alignas (16) double y1[size] = {};
+    alignas (16) double y2[size] = {};
+    alignas (16) double weight[size] = {}; // the group's share of the sum
+    float gain[size] = {};
 };
 
 // Base frequency of the three link groups, and the five link ratios of a group.
@@ -43,7 +55,8 @@ struct RustyChains
     int32_t burstLength = 1;
     Xorshift32 rng{0x9E3779B9u};
     ChainResonator links[15]; // group g is links 5g to 5g + 4
-    Svf chainFilter;          // its high output is the burst noise
+    ChainBank bank;
+    Svf chainFilter; // its high output is the burst noise
 
     void startNote (int note, float frequency, float velocity) noexcept;
     void updateBlock (float chainRattle, float chainRust) noexcept;
