@@ -14,6 +14,15 @@ namespace
 {
     // Each stab of "Shriek Stabs" starts this many seconds after the previous one.
     constexpr float stabSpacing = 0.14f;
+
+    // The rates (per second) of each type's decays, in the order its render reads them.
+    constexpr double ln2 = 0.69314718055994530942;
+    constexpr double fallRates[4][StingSlot::numFalls] = {
+        {70.0, 7.0, 2.4, 300.0, 1.8, 0.8 * ln2 / 12.0}, // Slam: click, pitch, body, attack, chord, sinking
+        {},                                             // Shriek Stabs: each stab restarts its own
+        {90.0, 1.3, 1.6, 0.8},                          // Sub Boom: click, body, rumble, sub (its pitch stays exact)
+        {2.0, 25.0, 12.0, 6.0},                         // Metal Crash: hiss, hiss attack, pitch, ring
+    };
 } // namespace
 
 void StingSlot::start (int note, float noteVelocity, int32_t stingType) noexcept
@@ -43,6 +52,12 @@ void StingSlot::start (int note, float noteVelocity, int32_t stingType) noexcept
         partialRatio[i] = 1.0f + static_cast<float> (i) * (1.3f * a + 0.9f) + 0.4f * b;
         partialDecay[i] = (i < 4 ? 2.8f : 1.2f) * c + 0.25f;
         partialPan[i] = d;
+    }
+
+    for (int k = 0; k < numFalls; ++k)
+    {
+        fall[k] = 1.0;
+        fallStep[k] = std::exp (-fallRates[type][k] / static_cast<double> (sampleRate));
     }
 
     for (auto& filter : filters)
@@ -81,6 +96,8 @@ void StingSlot::render (float* left, float* right, int numSamples, float level) 
         left[i] += fastTanh (2.2f * outL) * gain * 1.05f;
         right[i] += fastTanh (2.2f * outR) * gain * 1.05f;
         elapsed += 1.0f;
+        for (int k = 0; k < numFalls; ++k)
+            fall[k] *= fallStep[k];
         if (t > lengthSeconds)
             active = false;
     }
@@ -96,14 +113,13 @@ float StingSlot::advanceBody (float hz) noexcept
 
 void StingSlot::renderSlam (float t, float& outL, float& outR) noexcept
 {
-    const float click = 1.4f * fastExp (-70.0f * t) * filters[0].tick (rng.nextBipolar()).high;
+    const float click = 1.4f * fallAt (0) * filters[0].tick (rng.nextBipolar()).high;
 
     // A thump falling from 152 Hz to 32 Hz.
-    const float body =
-        fastTanh (2.5f * advanceBody (120.0f * fastExp (-7.0f * t) + 32.0f)) * fastExp (-2.4f * t) * 1.1f;
+    const float body = fastTanh (2.5f * advanceBody (120.0f * fallAt (1) + 32.0f)) * fallAt (2) * 1.1f;
 
     // The chord sinks by 0.8 semitone over its first second.
-    const float drop = fastExp2 (-0.8f * std::min (t, 1.0f) / 12.0f);
+    const float drop = t < 1.0f ? fallAt (5) : fastExp2 (-0.8f / 12.0f);
     constexpr float ratio[numOscillators] = {1.0f, 1.0595f, 1.4142f, 1.4983f, 2.1189f};
     float s[numOscillators];
     for (int j = 0; j < numOscillators; ++j)
@@ -118,7 +134,7 @@ void StingSlot::renderSlam (float t, float& outL, float& outR) noexcept
         SvfCoefficients (filters[4], cutoff, 1.2f, sampleRate);
     }
 
-    const float env = (1.0f - fastExp (-300.0f * t)) * fastExp (-1.8f * t) * 0.55f;
+    const float env = (1.0f - fallAt (3)) * fallAt (4) * 0.55f;
     const float lowA = filters[3].tick (groupA).low;
     const float lowB = filters[4].tick (groupB).low;
 
@@ -170,15 +186,14 @@ void StingSlot::renderShriekStabs (float t, float& outL, float& outR) noexcept
 void StingSlot::renderSubBoom (float t, float& outL, float& outR) noexcept
 {
     // Falling from 168 Hz to 28 Hz.
-    const float body =
-        std::tanh (3.0f * advanceBody (140.0f * std::exp (-4.0f * t) + 28.0f)) * std::exp (-1.3f * t) * 1.3f;
-    const float click = 1.2f * std::exp (-90.0f * t) * filters[0].tick (rng.nextBipolar()).high;
+    const float body = fastTanh (3.0f * advanceBody (140.0f * std::exp (-4.0f * t) + 28.0f)) * fallAt (1) * 1.3f;
+    const float click = 1.2f * fallAt (0) * filters[0].tick (rng.nextBipolar()).high;
 
     if (isControlSample())
         SvfCoefficients (filters[1], 7000.0f * std::exp (-5.0f * t) + 150.0f, 0.9f, sampleRate);
 
-    const float rumble = 0.7f * std::exp (-1.6f * t) * filters[1].tick (rng.nextBipolar()).low;
-    const float sub = 1.8f * std::exp (-0.8f * t) * filters[2].tick (rng.nextBipolar()).low;
+    const float rumble = 0.7f * fallAt (2) * filters[1].tick (rng.nextBipolar()).low;
+    const float sub = 1.8f * fallAt (3) * filters[2].tick (rng.nextBipolar()).low;
 
     outL = click + body + rumble + sub;
     outR = click + body + 0.9f * rumble + sub;
@@ -186,13 +201,12 @@ void StingSlot::renderSubBoom (float t, float& outL, float& outR) noexcept
 
 void StingSlot::renderMetalCrash (float t, float& outL, float& outR) noexcept
 {
-    const float hiss =
-        (0.25f * std::exp (-2.0f * t) + 1.2f * std::exp (-25.0f * t)) * filters[0].tick (rng.nextBipolar()).high;
+    const float hiss = (0.25f * fallAt (0) + 1.2f * fallAt (1)) * filters[0].tick (rng.nextBipolar()).high;
 
     float pL, pR;
     renderPartials (t, 1.0f, pL, pR);
 
-    const float ring = advanceBody (60.0f * std::exp (-12.0f * t) + 55.0f) * std::exp (-6.0f * t) * 0.7f;
+    const float ring = advanceBody (60.0f * fallAt (2) + 55.0f) * fallAt (3) * 0.7f;
 
     outL = 1.5f * pL + hiss + ring;
     outR = 0.95f * hiss + 1.5f * pR + ring;

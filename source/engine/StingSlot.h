@@ -23,6 +23,7 @@ struct StingSlot
     static constexpr int numOscillators = 5;
     static constexpr int numPartials = 10;
     static constexpr float lengthSeconds = 4.5f;
+    static constexpr int numFalls = 6;
 
     bool active = false;
     float sampleRate = 48000.0f;
@@ -36,6 +37,10 @@ struct StingSlot
     float partialRatio[numPartials] = {}; // relative to frequency x 0.5
     float partialDecay[numPartials] = {}; // seconds, at least 0.25
     float partialPan[numPartials] = {};   // share sent right
+    // e^(-rate t) for the type's decays, stepped by one multiplication a sample from 1 at the
+    // trigger; double, so 4.5 s of steps stay far within a float step of the exact curve.
+    double fall[numFalls] = {};
+    double fallStep[numFalls] = {};
     Xorshift32 rng{0x9E3779B9u};
     // 0: noise high-pass (all); 1, 2: Sub Boom sweep and sub low-passes; 3, 4: the two saw groups.
     Svf filters[5];
@@ -58,5 +63,6 @@ private:
     // never hears an older sting's coefficients.
     bool isControlSample() const noexcept { return (static_cast<int32_t> (elapsed) & 15) == 0; }
     float advanceBody (float hz) noexcept;
+    float fallAt (int k) const noexcept { return static_cast<float> (fall[k]); }
 };
 } // namespace morvane
