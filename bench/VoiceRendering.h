@@ -5,7 +5,7 @@
 // over audio time rendered: the share of one core in real time).
 
 #include "engine/ParameterSnapshot.h"
-#include "engine/Voice.h"
+#include "engine/voice/Voice.h"
 #include "support/NoDenormals.h"
 
 #include <benchmark/benchmark.h>

@@ -11,8 +11,8 @@
 // through renderMeasuredBlock, for bench/count-instructions.sh to count under callgrind (wall
 // time on a shared machine is noisy, instruction counts are not).
 
-#include "processor/FactoryPresets.h"
 #include "processor/MorvaneProcessor.h"
+#include "processor/state/FactoryPresets.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>

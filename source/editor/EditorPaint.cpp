@@ -3,7 +3,7 @@
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
 #include "processor/MorvaneProcessor.h"
-#include "processor/ThreadRandom.h"
+#include "processor/randomizer/ThreadRandom.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/WrellLookAndFeel.h"
+#include "editor/controls/WrellLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>

@@ -1,6 +1,6 @@
 #include "engine/SynthEngine.h"
 
-#include "engine/TempoDelay.h"
+#include "engine/blocks/TempoDelay.h"
 
 #include <algorithm>
 #include <memory>

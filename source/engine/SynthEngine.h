@@ -1,14 +1,14 @@
 #pragma once
 
-#include "engine/DelayLine.h"
-#include "engine/DelayReverb.h"
-#include "engine/Distortion.h"
-#include "engine/OnePole.h"
 #include "engine/ParameterSnapshot.h"
-#include "engine/RandomWalk.h"
-#include "engine/StingSlot.h"
-#include "engine/Voice.h"
-#include "engine/Xorshift32.h"
+#include "engine/blocks/DelayLine.h"
+#include "engine/blocks/OnePole.h"
+#include "engine/blocks/RandomWalk.h"
+#include "engine/blocks/Xorshift32.h"
+#include "engine/master/DelayReverb.h"
+#include "engine/master/Distortion.h"
+#include "engine/voice/StingSlot.h"
+#include "engine/voice/Voice.h"
 
 #include <cstdint>
 #include <vector>

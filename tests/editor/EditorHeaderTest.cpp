@@ -1,8 +1,8 @@
 #include "EditorTestSupport.h"
 #include "MessageLoop.h"
 #include "X11Errors.h"
-#include "processor/FactoryPresets.h"
 #include "processor/ProcessorTestSupport.h"
+#include "processor/state/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 

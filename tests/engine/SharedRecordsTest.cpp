@@ -1,10 +1,10 @@
 #include "FilterMeasure.h"
-#include "engine/DelayLine.h"
-#include "engine/Envelope.h"
-#include "engine/OnePole.h"
-#include "engine/PolyBlep.h"
-#include "engine/RandomWalk.h"
-#include "engine/Svf.h"
+#include "engine/blocks/DelayLine.h"
+#include "engine/blocks/Envelope.h"
+#include "engine/blocks/OnePole.h"
+#include "engine/blocks/PolyBlep.h"
+#include "engine/blocks/RandomWalk.h"
+#include "engine/blocks/Svf.h"
 
 #include <gtest/gtest.h>
 

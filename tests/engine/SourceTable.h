@@ -2,15 +2,15 @@
 
 // Every voice sound source behind one shape, so a test can hold a note of each at any rate.
 
-#include "engine/BrokenPiano.h"
-#include "engine/DemonWhisper.h"
-#include "engine/GhostPiano.h"
-#include "engine/Heartbeat.h"
-#include "engine/HellsBells.h"
-#include "engine/PipeOrgan.h"
-#include "engine/RustyChains.h"
-#include "engine/TwistedStrings.h"
-#include "engine/Xorshift32.h"
+#include "engine/blocks/Xorshift32.h"
+#include "engine/voice/BrokenPiano.h"
+#include "engine/voice/DemonWhisper.h"
+#include "engine/voice/GhostPiano.h"
+#include "engine/voice/Heartbeat.h"
+#include "engine/voice/HellsBells.h"
+#include "engine/voice/PipeOrgan.h"
+#include "engine/voice/RustyChains.h"
+#include "engine/voice/TwistedStrings.h"
 
 #include "SourceHarness.h"
 

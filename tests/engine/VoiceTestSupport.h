@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/SynthEngine.h"
-#include "engine/Voice.h"
+#include "engine/voice/Voice.h"
 
 #include <cmath>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Xorshift32.h"
-#include "processor/EffectCharacters.h"
+#include "engine/blocks/Xorshift32.h"
+#include "processor/randomizer/EffectCharacters.h"
 
 #include <gtest/gtest.h>
 

@@ -43,7 +43,7 @@ juce::String codeOf (const juce::File& file)
 TEST (ParameterIds, NoSourceFileButTheTableAndThePresetsSpellsOne)
 {
     const juce::File sourceRoot (MORVANE_SOURCE_DIR);
-    const juce::StringArray allowed{"processor/ParameterTable.h", "processor/FactoryPresets.cpp"};
+    const juce::StringArray allowed{"processor/ParameterTable.h", "processor/state/FactoryPresets.cpp"};
     const auto files = sourceRoot.findChildFiles (juce::File::findFiles, true, "*.h;*.cpp");
     ASSERT_GT (files.size(), 50);
 

@@ -1,8 +1,8 @@
 #include "PresetRenders.h"
 
 #include "engine/ReferenceCases.h"
-#include "processor/FactoryPresets.h"
 #include "processor/MorvaneProcessor.h"
+#include "processor/state/FactoryPresets.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 
 #include "FuzzSupport.h"
 
-#include "processor/XmlChecks.h"
+#include "processor/state/XmlChecks.h"
 
 #include <cstddef>
 #include <cstdint>

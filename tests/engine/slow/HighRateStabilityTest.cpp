@@ -4,7 +4,7 @@
 #include "../SourceTable.h"
 #include "../VoiceTestSupport.h"
 
-#include "engine/StingSlot.h"
+#include "engine/voice/StingSlot.h"
 
 #include <gtest/gtest.h>
 

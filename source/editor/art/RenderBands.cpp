@@ -1,0 +1,41 @@
+#include "editor/art/RenderBands.h"
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace morvane
+{
+std::thread startThread (std::function<void()> job) { return std::thread (std::move (job)); }
+
+int renderBandCount() { return std::clamp (static_cast<int> (std::thread::hardware_concurrency()), 1, 8); }
+
+void runInBands (int bands, const std::function<void (int band)>& job, ThreadStarter start)
+{
+    if (bands <= 0)
+        return;
+
+    std::vector<std::thread> helpers;
+    // Reserved first, so that adding a started thread can never throw and leave it unjoined.
+    helpers.reserve (static_cast<size_t> (std::max (bands - 1, 0)));
+
+    int firstUnstarted = 1;
+    try
+    {
+        for (; firstUnstarted < bands; ++firstUnstarted)
+            helpers.push_back (start ([&job, band = firstUnstarted] { job (band); }));
+    }
+    catch (const std::exception&)
+    {
+        // No more threads to be had (std::system_error) or no memory to hand the job over: the bands
+        // from here on are rendered below.
+    }
+
+    job (0);
+    for (int band = firstUnstarted; band < bands; ++band)
+        job (band);
+
+    for (auto& helper : helpers)
+        helper.join();
+}
+} // namespace morvane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/blocks/Svf.h"
+#include "engine/blocks/Xorshift32.h"
+
+namespace morvane
+{
+// A lub-dub heartbeat, saturated and centred, that speeds up and stumbles with panic. It has no
+// block update: heartRate and heartPanic are read every sample.
+struct Heartbeat
+{
+    float sampleRate = 48000.0f;
+    float velocity = 1.0f;
+    float pitchScale = 1.0f; // multiplies the thump pitches
+    // The beat clock is double: a float clock stepped by 1/48000 drifts by several per cent
+    // after half a minute and stops advancing altogether after about 512 seconds.
+    double time = 0.0;      // seconds since the note start
+    double nextBeat = 0.02; // seconds
+    float lubTime = 1.0e9f; // seconds since the lub; sounds while below 0.35
+    float dubTime = 1.0e9f; // seconds since the dub, negative before it; sounds while in [0, 0.3)
+    float dubDelay = 0.3f;  // seconds from lub to dub
+    float beatGain = 1.0f;
+    float lubPhase = 0.0f; // cycles
+    float dubPhase = 0.0f; // cycles
+    Xorshift32 rng{0x9E3779B9u};
+    Svf thumpFilter; // lowpass that turns noise into the thump's body
+
+    void startNote (int note, float frequency, float velocity) noexcept;
+    // Left and right are equal.
+    void render (float heartRate, float heartPanic, float& left, float& right) noexcept;
+};
+} // namespace morvane

@@ -1,0 +1,199 @@
+#include "processor/MorvaneProcessor.h"
+#include "processor/state/FactoryPresets.h"
+#include "processor/state/PresetFiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace
+{
+const juce::String presetPattern ("*.wrellpreset");
+const juce::String presetExtension (".wrellpreset");
+
+// The folder an older product kept its presets in; emptied and removed as its files move over.
+juce::File legacyPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Kestrane Music Company")
+        .getChildFile ("WRELL")
+        .getChildFile ("Presets");
+}
+
+// The file name a preset name maps to, without extension; empty when nothing legal is left. Trimmed again
+// after the removal, since a file name ending in a space would be listed under a name that leads elsewhere.
+juce::String presetFileStem (const juce::String& name) { return juce::File::createLegalFileName (name.trim()).trim(); }
+
+bool isEmptyFolder (const juce::File& folder)
+{
+    return folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*") == 0;
+}
+} // namespace
+
+juce::File MorvaneProcessor::userPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Kestrane")
+        .getChildFile ("Morvane")
+        .getChildFile ("Presets");
+}
+
+juce::File MorvaneProcessor::userPresetFile (const juce::String& name)
+{
+    return morvane::childFile (userPresetFolder(), presetFileStem (name) + presetExtension);
+}
+
+bool MorvaneProcessor::userPresetExists (const juce::String& name)
+{
+    // A name without a legal character never has a file of its own (saving refuses it).
+    return presetFileStem (name).isNotEmpty() && userPresetFile (name).existsAsFile();
+}
+
+juce::StringArray MorvaneProcessor::getUserPresetNames() const
+{
+    const juce::ScopedLock lock (userPresetLock);
+    return userPresetNames;
+}
+
+juce::File MorvaneProcessor::getUserPresetFile (int programNumber) const
+{
+    const auto numFactory = morvane::getNumFactoryPresets();
+    if (programNumber < numFactory)
+        return {};
+    const juce::ScopedLock lock (userPresetLock);
+    return userPresetFiles[programNumber - numFactory];
+}
+
+void MorvaneProcessor::migrateLegacyPresets (const juce::File& destinationFolder)
+{
+    const auto legacyFolder = legacyPresetFolder();
+    if (!legacyFolder.isDirectory())
+        return;
+
+    destinationFolder.createDirectory();
+
+    // A file moves only when it is a regular one and lands whole; otherwise it stays to be tried again.
+    for (const auto& file : legacyFolder.findChildFiles (juce::File::findFiles, false, presetPattern))
+        morvane::moveVerified (file, morvane::childFile (destinationFolder, file.getFileName()));
+
+    // Innermost first. rmdir never removes a folder that still holds anything, and a folder that does
+    // keeps every folder above it, so the loop stops there.
+    const auto wrellFolder = legacyFolder.getParentDirectory();
+    for (const auto& folder : {legacyFolder, wrellFolder, wrellFolder.getParentDirectory()})
+    {
+        if (!isEmptyFolder (folder) || !folder.deleteFile())
+            break;
+    }
+}
+
+void MorvaneProcessor::scanUserPresets()
+{
+    const auto folder = userPresetFolder();
+    migrateLegacyPresets (folder);
+
+    // Only regular files: a FIFO or a device would hang or flood a load. A name that is not UTF-8 is left out
+    // too (it stays on disk): JUCE's string functions cut it into another name that no host can show.
+    std::vector<std::pair<juce::String, juce::File>> found;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, presetPattern))
+    {
+        const auto fileName = file.getFileName(); // kept alive: toRawUTF8 points into it
+        const auto* raw = fileName.toRawUTF8();
+        if (juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)) && morvane::isRegularFile (file))
+            found.emplace_back (file.getFileNameWithoutExtension(), file);
+    }
+    std::stable_sort (found.begin(), found.end(),
+                      [] (const auto& a, const auto& b) { return a.first.compareNatural (b.first) < 0; });
+
+    juce::StringArray names;
+    juce::Array<juce::File> files;
+    for (const auto& [name, file] : found)
+    {
+        names.add (name);
+        files.add (file);
+    }
+
+    // The current user program keeps naming the preset whose sound is loaded, wherever the new list puts
+    // it, or none once it is gone; a host's change meanwhile wins.
+    auto program = currentProgram.load();
+    const auto followed = getUserPresetFile (program);
+    {
+        const juce::ScopedLock lock (userPresetLock);
+        userPresetNames.swapWith (names);
+        userPresetFiles.swapWith (files);
+        ++userPresetListVersion;
+    }
+    if (followed != juce::File())
+    {
+        const auto entry = std::find_if (found.begin(), found.end(),
+                                         [&] (const auto& candidate) { return candidate.second == followed; });
+        const int now =
+            entry == found.end() ? -1 : morvane::getNumFactoryPresets() + static_cast<int> (entry - found.begin());
+        currentProgram.compare_exchange_strong (program, now);
+    }
+}
+
+bool MorvaneProcessor::saveUserPreset (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    // A name of nothing but characters a file name cannot hold would give the bare ".wrellpreset", which
+    // could never be loaded again: refuse it rather than guess another name that might already be taken.
+    if (trimmed.isEmpty() || presetFileStem (trimmed).isEmpty())
+        return false;
+
+    if (!userPresetFolder().createDirectory())
+        return false;
+
+    auto state = parameters.copyState();
+    state.setProperty ("presetName", trimmed, nullptr);
+
+    // Written in full into memory first (the same text JUCE writes to a file), so that what reaches the disk
+    // can be checked before it replaces anything: a full disk must not leave a cut preset behind.
+    const auto xml = state.createXml();
+    if (xml == nullptr)
+        return false;
+    juce::MemoryOutputStream text;
+    xml->writeTo (text);
+
+    const auto file = userPresetFile (trimmed);
+    if (!morvane::replaceWithVerifiedData (file, text.getMemoryBlock()))
+        return false;
+
+    scanUserPresets();
+    selectProgramByFile (file);
+    tellHostProgramChanged();
+    return true;
+}
+
+void MorvaneProcessor::selectProgramByFile (const juce::File& file)
+{
+    const juce::ScopedLock lock (userPresetLock);
+    const auto index = userPresetFiles.indexOf (file);
+    if (index >= 0)
+        currentProgram = morvane::getNumFactoryPresets() + index;
+}
+
+bool MorvaneProcessor::deleteUserPreset (int programNumber)
+{
+    // Only listed user programs: a number past the list has no name, and the bare ".wrellpreset" it would
+    // lead to may be another preset's file.
+    if (programNumber < morvane::getNumFactoryPresets() || programNumber >= getNumPrograms())
+        return false;
+
+    // The file the entry was listed from, never one its name might lead to by the naming rule.
+    const auto file = getUserPresetFile (programNumber);
+    const auto deleted = file != juce::File() && file.deleteFile();
+
+    scanUserPresets();
+    if (currentProgram >= getNumPrograms())
+        currentProgram = 0;
+    tellHostProgramChanged();
+    return deleted;
+}
+
+void MorvaneProcessor::tellHostProgramChanged()
+{
+    const auto program = currentProgram.load();
+    if (program >= 0 && program < programsAtCreation)
+        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+}

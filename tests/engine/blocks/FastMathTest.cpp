@@ -1,0 +1,92 @@
+#include "engine/blocks/FastMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace morvane
+{
+namespace
+{
+    struct Range
+    {
+        const char* name;
+        float (*fast) (float);
+        float (*library) (float);
+        double (*precise) (double);
+        float from, to;
+    };
+
+    float librarySin (float x) { return std::sin (x); }
+    float libraryCos (float x) { return std::cos (x); }
+    float libraryExp (float x) { return std::exp (x); }
+    float libraryExp2 (float x) { return std::exp2 (x); }
+    float libraryTanh (float x) { return std::tanh (x); }
+    double preciseSin (double x) { return std::sin (x); }
+    double preciseCos (double x) { return std::cos (x); }
+    double preciseExp (double x) { return std::exp (x); }
+    double preciseExp2 (double x) { return std::exp2 (x); }
+    double preciseTanh (double x) { return std::tanh (x); }
+
+    // Within 1e-6 (relative past 1) of the C library's float functions, and within one float
+    // step of the exact value (the library's double functions, rounded once).
+    TEST (FastMath, StaysWithinOneStepOfTheExactValueAnd1eMinus6OfTheLibrary)
+    {
+        const Range ranges[] = {
+            {"sin", fastSin, librarySin, preciseSin, -200.0f, 200.0f},
+            {"sin", fastSin, librarySin, preciseSin, -1e-3f, 1e-3f},
+            {"cos", fastCos, libraryCos, preciseCos, -200.0f, 200.0f},
+            {"exp", fastExp, libraryExp, preciseExp, -87.0f, 88.0f},
+            {"exp", fastExp, libraryExp, preciseExp, -1.0f, 1.0f},
+            {"exp2", fastExp2, libraryExp2, preciseExp2, -126.0f, 127.0f},
+            {"exp2", fastExp2, libraryExp2, preciseExp2, -0.2f, 0.2f},
+            {"tanh", fastTanh, libraryTanh, preciseTanh, -12.0f, 12.0f},
+            {"tanh", fastTanh, libraryTanh, preciseTanh, -1e-3f, 1e-3f},
+        };
+        constexpr int steps = 400000;
+        for (const auto& r : ranges)
+        {
+            for (int i = 0; i <= steps; ++i)
+            {
+                const float x = r.from + (r.to - r.from) * static_cast<float> (i) / static_cast<float> (steps);
+                const float fast = r.fast (x);
+                const float library = r.library (x);
+                const auto exact = static_cast<float> (r.precise (x));
+                const float step =
+                    std::nextafter (std::fabs (exact), std::numeric_limits<float>::infinity()) - std::fabs (exact);
+                ASSERT_LE (std::fabs (fast - exact), step) << r.name << "(" << x << ")";
+                ASSERT_LE (std::fabs (fast - library), 1e-6f * std::max (1.0f, std::fabs (library)))
+                    << r.name << "(" << x << ")";
+            }
+        }
+    }
+
+    TEST (FastMath, ExactWhereTheLibraryIsExact)
+    {
+        EXPECT_EQ (fastSin (0.0f), 0.0f);
+        EXPECT_EQ (fastTanh (0.0f), 0.0f);
+        EXPECT_EQ (fastExp2 (0.0f), 1.0f);
+        EXPECT_EQ (fastExp (0.0f), 1.0f);
+        EXPECT_EQ (fastCos (0.0f), 1.0f);
+        EXPECT_EQ (fastExp2 (10.0f), 1024.0f);
+        EXPECT_EQ (fastExp2 (-3.0f), 0.125f);
+        EXPECT_EQ (fastTanh (30.0f), 1.0f);
+        EXPECT_EQ (fastTanh (-30.0f), -1.0f);
+    }
+
+    TEST (FastMath, OverflowUnderflowAndNaNLikeTheLibrary)
+    {
+        EXPECT_EQ (fastExp2 (200.0f), std::numeric_limits<float>::infinity());
+        EXPECT_EQ (fastExp (1.0e6f), std::numeric_limits<float>::infinity());
+        EXPECT_EQ (fastExp2 (-200.0f), 0.0f);
+        EXPECT_EQ (fastExp (-1.0e6f), 0.0f);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        EXPECT_TRUE (std::isnan (fastSin (nan)));
+        EXPECT_TRUE (std::isnan (fastCos (nan)));
+        EXPECT_TRUE (std::isnan (fastExp (nan)));
+        EXPECT_TRUE (std::isnan (fastExp2 (nan)));
+        EXPECT_TRUE (std::isnan (fastTanh (nan)));
+    }
+} // namespace
+} // namespace morvane

@@ -1,0 +1,132 @@
+#include "engine/SourceHarness.h"
+
+#include "engine/voice/PipeOrgan.h"
+
+#include <gtest/gtest.h>
+
+using namespace morvane;
+using namespace morvane::sourcetest;
+
+namespace
+{
+constexpr float rate = 48000.0f;
+
+template <typename Watch>
+Stereo play (PipeOrgan& o, float dement, float stops, int numSamples, Watch&& watch)
+{
+    return drive (
+        numSamples, [&] (int length) { o.updateBlock (dement, stops, length); },
+        [&] (float& l, float& r) { o.render (l, r); }, watch);
+}
+
+Stereo play (PipeOrgan& o, float dement, float stops, int numSamples)
+{
+    return play (o, dement, stops, numSamples, [] (int) {});
+}
+} // namespace
+
+TEST (PipeOrgan, StopsBringInThePipesByThreshold)
+{
+    const struct
+    {
+        float stops;
+        float gains[9];
+    } cases[] = {
+        {0.0f, {0, 0.8f, 0, 0, 0, 0, 0, 0, 0}},
+        {0.12f, {0, 0.8f, 0, 0.15f, 0, 0, 0, 0, 0}},
+        {0.5f, {0.4f, 0.8f, 0.6f, 0.45f, 0, 0, 0, 0, 0}},
+        {0.8f, {0.6f, 0.8f, 0.6f, 0.45f, 0.3f, 0.25f, 0.2f * 5.0f / 12.0f, 0.5f, 0}},
+        {1.0f, {0.6f, 0.8f, 0.6f, 0.45f, 0.3f, 0.25f, 0.2f, 0.5f, 0.45f}},
+    };
+    for (const auto& c : cases)
+    {
+        PipeOrgan o;
+        o.startNote (60, noteHz (60), 1.0f);
+        o.updateBlock (0.5f, c.stops, 16);
+        for (int p = 0; p < 9; ++p)
+            EXPECT_NEAR (o.pipes[p].gain, c.gains[p], 1e-5f) << "stops " << c.stops << " pipe " << p;
+    }
+}
+
+TEST (PipeOrgan, LowestStopsSoundTheFluteAtTheNotePitch)
+{
+    PipeOrgan o;
+    o.startNote (57, noteHz (57), 1.0f);
+    const auto out = play (o, 0.0f, 0.0f, 24000);
+    // Within the 3-cent wobble.
+    EXPECT_NEAR (cents (measurePitch (out.left, 8000, 8192, noteHz (57), rate), noteHz (57)), 0.0, 3.5);
+}
+
+TEST (PipeOrgan, NoPhaseStepEverExceeds045)
+{
+    for (int note : {0, 60, 100, 127})
+        for (float dement : {0.0f, 1.0f})
+        {
+            PipeOrgan o;
+            o.startNote (note, noteHz (note), 1.0f);
+            float largest = 0.0f;
+            const auto out = play (o, dement, 1.0f, 8 * 48000,
+                                   [&] (int)
+                                   {
+                                       for (const auto& p : o.pipes)
+                                           largest = std::max (largest, p.increment);
+                                       largest = std::max (largest, o.wrongIncrement);
+                                   });
+            EXPECT_LE (largest, 0.45f) << note;
+            EXPECT_TRUE (allFinite (out.left) && allFinite (out.right));
+            if (note == 127)
+            {
+                EXPECT_EQ (largest, 0.45f); // the high ranks are held at the limit
+            }
+        }
+}
+
+TEST (PipeOrgan, NoDementiaMeansNoDetuneSagOrWanderAndASilentWrongPipe)
+{
+    PipeOrgan o;
+    const float f = noteHz (60);
+    o.startNote (60, f, 1.0f);
+    EXPECT_GE (o.wobbleRate, 5.2f);
+    EXPECT_LE (o.wobbleRate, 6.7f);
+    float lowTremolo = 1.0f;
+    play (o, 0.0f, 1.0f, 10 * 48000,
+          [&] (int)
+          {
+              lowTremolo = std::min (lowTremolo, o.tremolo);
+              EXPECT_EQ (o.wrongLevel, 0.0f);
+              for (int p = 0; p < 9; ++p)
+              {
+                  // Every pipe carries the same 3-cent wobble and nothing else.
+                  const double c = cents (o.pipes[p].increment * rate, pipeFootage[p] * f);
+                  ASSERT_LE (std::abs (c), 3.002) << p;
+                  ASSERT_NEAR (o.pipes[p].increment / pipeFootage[p], o.pipes[1].increment, 1e-7f) << p;
+              }
+          });
+    EXPECT_GE (lowTremolo, 0.92f - 1e-6f);
+    EXPECT_LT (lowTremolo, 0.921f);
+}
+
+TEST (PipeOrgan, DementiaSagsDetunesAndSoundsTheWrongPipe)
+{
+    PipeOrgan o;
+    const float f = noteHz (60);
+    o.startNote (60, f, 1.0f);
+    play (o, 1.0f, 0.0f, 7 * 48000);
+    EXPECT_FLOAT_EQ (o.wrongLevel, 0.35f);
+    // After 6 s the sag is the full 110 cents, give or take the wobble (31) and the wander (55).
+    const double c = cents (o.pipes[1].increment * rate, f) - 38.0 * o.pipes[1].detune;
+    EXPECT_LT (c, -110.0 + 31.0 + 55.0 + 0.1);
+    EXPECT_GT (c, -110.0 - 31.0 - 55.0 - 0.1);
+    const double wrong = cents (o.wrongIncrement * rate, f * (o.sharp ? 1.0595 : 0.9439));
+    EXPECT_NEAR (wrong, c, 0.01);
+}
+
+TEST (PipeOrgan, ChiffSoundsForEightyMilliseconds)
+{
+    PipeOrgan o;
+    o.startNote (60, noteHz (60), 1.0f);
+    play (o, 0.5f, 0.5f, 3839);
+    EXPECT_EQ (o.chiffTime, 3839.0f);
+    play (o, 0.5f, 0.5f, 100);
+    EXPECT_EQ (o.chiffTime, 0.08f * rate);
+}
