@@ -12,6 +12,7 @@
 // time on a shared machine is noisy, instruction counts are not).
 
 #include "processor/MorvaneProcessor.h"
+#include "processor/ParameterTable.h"
 #include "processor/state/FactoryPresets.h"
 
 #include <benchmark/benchmark.h>
@@ -41,9 +42,10 @@ constexpr double measuredSeconds = 2.0;
 
 int blocksFor (double seconds) { return static_cast<int> (seconds * sampleRate / blockSize + 0.5); }
 
-void setPlain (MorvaneProcessor& processor, const char* id, float value)
+template <typename Field>
+void setPlain (MorvaneProcessor& processor, Field field, float value)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.parameters.getParameter (morvane::findParameter (field)->id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
@@ -51,17 +53,19 @@ void setPlain (MorvaneProcessor& processor, const char* id, float value)
 // besides Bitcrush.
 void everyEffectFull (MorvaneProcessor& p)
 {
-    for (const char* id : {"ringMix", "morvane", "wrell", "wobble", "gateDepth", "distDrive", "delayMix", "reverbMix",
-                           "reverbSize", "delayFeedback"})
-        setPlain (p, id, p.parameters.getParameterRange (id).end);
-    setPlain (p, "distType", 5.0f);
+    using S = morvane::ParameterSnapshot;
+    for (auto field : {&S::ringMix, &S::morvane, &S::wrell, &S::wobble, &S::gateDepth, &S::distDrive, &S::delayMix,
+                       &S::reverbMix, &S::reverbSize, &S::delayFeedback})
+        setPlain (p, field, morvane::findParameter (field)->maximum);
+    setPlain (p, &S::distType, 5.0f);
 }
 
 void everySourceFull (MorvaneProcessor& p)
 {
-    for (const char* id : {"droneLevel", "metalLevel", "airLevel", "pianoLevel", "whisperLevel", "bellLevel",
-                           "chainLevel", "symphonyLevel", "organLevel", "heartLevel", "ghostLevel"})
-        setPlain (p, id, 1.0f);
+    using S = morvane::ParameterSnapshot;
+    for (auto field : {&S::droneLevel, &S::metalLevel, &S::airLevel, &S::pianoLevel, &S::whisperLevel, &S::bellLevel,
+                       &S::chainLevel, &S::symphonyLevel, &S::organLevel, &S::heartLevel, &S::ghostLevel})
+        setPlain (p, field, 1.0f);
 }
 
 void chordOn (juce::MidiBuffer& midi)

@@ -1,4 +1,5 @@
 #include "engine/SynthEngine.h"
+#include "processor/ExpectedParameterOrder.h"
 #include "processor/MorvaneProcessor.h"
 
 #include <gtest/gtest.h>
@@ -8,78 +9,6 @@
 namespace
 {
 using Snapshot = morvane::ParameterSnapshot;
-
-struct FloatField
-{
-    const char* id;
-    float Snapshot::*field;
-};
-
-const FloatField floatFields[] = {
-    {"droneLevel", &Snapshot::droneLevel},
-    {"droneDetune", &Snapshot::droneDetune},
-    {"droneFold", &Snapshot::droneFold},
-    {"droneSub", &Snapshot::droneSub},
-    {"metalLevel", &Snapshot::metalLevel},
-    {"metalResonance", &Snapshot::metalResonance},
-    {"metalTone", &Snapshot::metalTone},
-    {"airLevel", &Snapshot::airLevel},
-    {"airMotion", &Snapshot::airMotion},
-    {"cutoff", &Snapshot::cutoff},
-    {"resonance", &Snapshot::resonance},
-    {"envAmount", &Snapshot::envAmount},
-    {"attack", &Snapshot::attack},
-    {"decay", &Snapshot::decay},
-    {"sustain", &Snapshot::sustain},
-    {"release", &Snapshot::release},
-    {"wrell", &Snapshot::wrell},
-    {"morvane", &Snapshot::morvane},
-    {"ringMix", &Snapshot::ringMix},
-    {"ringFreq", &Snapshot::ringFreq},
-    {"wobble", &Snapshot::wobble},
-    {"gateDepth", &Snapshot::gateDepth},
-    {"delayMix", &Snapshot::delayMix},
-    {"delayFeedback", &Snapshot::delayFeedback},
-    {"reverbMix", &Snapshot::reverbMix},
-    {"reverbSize", &Snapshot::reverbSize},
-    {"stingLevel", &Snapshot::stingLevel},
-    {"outputDb", &Snapshot::outputDb},
-    {"pianoLevel", &Snapshot::pianoLevel},
-    {"pianoBreak", &Snapshot::pianoBreak},
-    {"whisperLevel", &Snapshot::whisperLevel},
-    {"whisperDemon", &Snapshot::whisperDemon},
-    {"distDrive", &Snapshot::distDrive},
-    {"distTone", &Snapshot::distTone},
-    {"distMix", &Snapshot::distMix},
-    {"chainLevel", &Snapshot::chainLevel},
-    {"chainRattle", &Snapshot::chainRattle},
-    {"chainRust", &Snapshot::chainRust},
-    {"symphonyLevel", &Snapshot::symphonyLevel},
-    {"symphonyTwist", &Snapshot::symphonyTwist},
-    {"bellLevel", &Snapshot::bellLevel},
-    {"bellSinister", &Snapshot::bellSinister},
-    {"organLevel", &Snapshot::organLevel},
-    {"organDement", &Snapshot::organDement},
-    {"organStops", &Snapshot::organStops},
-    {"heartLevel", &Snapshot::heartLevel},
-    {"heartRate", &Snapshot::heartRate},
-    {"heartPanic", &Snapshot::heartPanic},
-    {"ghostLevel", &Snapshot::ghostLevel},
-    {"ghostBreak", &Snapshot::ghostBreak},
-};
-
-struct ChoiceField
-{
-    const char* id;
-    int32_t Snapshot::*field;
-};
-
-const ChoiceField choiceFields[] = {
-    {"gateRate", &Snapshot::gateRate},
-    {"delayTime", &Snapshot::delayTime},
-    {"distType", &Snapshot::distType},
-    {"stingType", &Snapshot::stingType},
-};
 
 std::atomic<float>& raw (MorvaneProcessor& processor, const juce::String& id)
 {
@@ -92,32 +21,43 @@ std::atomic<float>& raw (MorvaneProcessor& processor, const juce::String& id)
 TEST (ParameterSnapshotReader, EveryFieldComesFromItsOwnParameter)
 {
     auto processor = std::make_unique<MorvaneProcessor>();
-    ASSERT_EQ (std::size (floatFields) + std::size (choiceFields) + 1, 55u);
+    const auto& expected = morvane_test::expectedOrder();
 
-    // A different normalised value for every parameter, so a field read from the wrong id shows.
+    // A different value for every parameter, so a field read from the wrong one shows: continuous ones at
+    // distinct normalised values, the choices at distinct indexes none of which is its default, switches
+    // away from their defaults.
+    const auto choiceIndex = [] (int choice, float maximum) { return (choice + 2) % (static_cast<int> (maximum) + 1); };
     int i = 0;
-    for (const auto& f : floatFields)
-        processor->parameters.getParameter (f.id)->setValueNotifyingHost (static_cast<float> (++i) / 53.0f);
-    const int choices[] = {3, 2, 5, 1};
-    for (size_t c = 0; c < std::size (choiceFields); ++c)
+    int choice = 0;
+    for (const auto& e : expected)
     {
-        auto* parameter = processor->parameters.getParameter (choiceFields[c].id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (choices[c])));
+        auto* parameter = processor->parameters.getParameter (e.id);
+        ASSERT_NE (parameter, nullptr) << e.id;
+        ++i;
+        if (e.field.real != nullptr)
+            parameter->setValueNotifyingHost (static_cast<float> (i) / 73.0f);
+        else if (e.field.index != nullptr)
+            parameter->setValueNotifyingHost (
+                parameter->convertTo0to1 (static_cast<float> (choiceIndex (choice++, e.maximum))));
+        else
+            parameter->setValueNotifyingHost (e.defaultValue > 0.5f ? 0.0f : 1.0f);
     }
-    processor->parameters.getParameter ("stingZone")->setValueNotifyingHost (0.0f);
-    for (int step = 0; step < morvane::numGateSteps; ++step)
-        processor->parameters.getParameter (morvane::gateStepId (step))
-            ->setValueNotifyingHost (step % 3 == 0 ? 1.0f : 0.0f);
 
     processor->readParameterSnapshot();
     const auto& p = processor->inspect().engine.params;
-    for (const auto& f : floatFields)
-        EXPECT_EQ (p.*f.field, raw (*processor, f.id).load()) << f.id;
-    for (size_t c = 0; c < std::size (choiceFields); ++c)
-        EXPECT_EQ (p.*choiceFields[c].field, choices[c]) << choiceFields[c].id;
-    EXPECT_FALSE (p.stingZone);
-    for (int step = 0; step < morvane::numGateSteps; ++step)
-        EXPECT_EQ (p.gateSteps[step], step % 3 == 0) << step;
+    choice = 0;
+    for (const auto& e : expected)
+    {
+        const auto value = raw (*processor, e.id).load();
+        if (e.field.real != nullptr)
+            EXPECT_EQ (p.*e.field.real, value) << e.id;
+        else if (e.field.index != nullptr)
+            EXPECT_EQ (p.*e.field.index, choiceIndex (choice++, e.maximum)) << e.id;
+        else if (e.field.flag != nullptr)
+            EXPECT_EQ (p.*e.field.flag, e.defaultValue <= 0.5f) << e.id;
+        else
+            EXPECT_EQ (p.gateSteps[e.field.gateStep], e.defaultValue <= 0.5f) << e.id;
+    }
 }
 
 TEST (ParameterSnapshotReader, ChoicesTruncateAndSwitchesNeedMoreThanHalf)
