@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/blocks/FastMath.h"
+
+#include <cstdint>
 #include <cstring>
 
 namespace morvane
@@ -22,4 +25,45 @@ inline void storePair (double* to, DoublePair v) noexcept
 {
     std::memcpy (__builtin_assume_aligned (to, 16), &v, sizeof v);
 }
+
+// fastmath's sine and power of two on both lanes at once, with the same values lane by lane.
+namespace fastmath
+{
+    using BitsPair = uint64_t __attribute__ ((vector_size (16)));
+
+    inline BitsPair bitsOfPair (DoublePair x) noexcept
+    {
+        BitsPair bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        return bits;
+    }
+
+    inline DoublePair pairFromBits (BitsPair bits) noexcept
+    {
+        DoublePair x;
+        std::memcpy (&x, &bits, sizeof x);
+        return x;
+    }
+
+    // sinOfDouble on each lane.
+    inline DoublePair sinOfPair (DoublePair x) noexcept
+    {
+        const DoublePair shifted = x * inversePi + roundingShift;
+        const DoublePair q = shifted - roundingShift;
+        const DoublePair s = sinKernel (x - q * piDouble);
+        const BitsPair odd = bitsOfPair (shifted) & uint64_t{1};
+        return pairFromBits (bitsOfPair (s) ^ (odd << 63));
+    }
+
+    // exp2OfDouble on each lane, for |y| below 1000 only: there is no clamp.
+    inline DoublePair exp2OfPair (DoublePair y) noexcept
+    {
+        const DoublePair shifted = y + roundingShift;
+        const DoublePair k = shifted - roundingShift;
+        const BitsPair low = (bitsOfPair (shifted) & uint64_t{0xFFFFFFFFu}) ^ uint64_t { 0x80000000u };
+        const BitsPair biased = low + uint64_t{1023u} - uint64_t{0x80000000u};
+        const DoublePair scale = pairFromBits (biased << 52);
+        return scale + scale * exp2MinusOneKernel (y - k);
+    }
+} // namespace fastmath
 } // namespace morvane

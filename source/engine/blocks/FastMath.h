@@ -36,36 +36,39 @@ namespace fastmath
         return x;
     }
 
-    // sin(r) for |r| <= pi/2, within 1e-13 (Chebyshev fit of sin(r)/r in r^2).
-    inline double sinKernel (double r) noexcept
+    // sin(r) for |r| <= pi/2, within 1e-13 (Chebyshev fit of sin(r)/r in r^2). Real is double, or
+    // a vector of doubles for banks that evaluate several at once.
+    template <typename Real>
+    inline Real sinKernel (Real r) noexcept
     {
-        const double u = r * r;
-        const double p = ((((((1.5411210013164447e-10 * u - 2.5030267383105106e-08) * u + 2.7556952894363934e-06) * u -
-                             0.00019841266683082325) *
-                                u +
-                            0.008333333320360159) *
-                               u -
-                           0.16666666666466726) *
+        const Real u = r * r;
+        const Real p = ((((((1.5411210013164447e-10 * u - 2.5030267383105106e-08) * u + 2.7556952894363934e-06) * u -
+                           0.00019841266683082325) *
                               u +
-                          0.9999999999999495);
+                          0.008333333320360159) *
+                             u -
+                         0.16666666666466726) *
+                            u +
+                        0.9999999999999495);
         return r * p;
     }
 
-    // 2^f - 1 for |f| <= 0.5, within 4e-14 of 2^f.
-    inline double exp2MinusOneKernel (double f) noexcept
+    // 2^f - 1 for |f| <= 0.5, within 4e-14 of 2^f. Real as for sinKernel.
+    template <typename Real>
+    inline Real exp2MinusOneKernel (Real f) noexcept
     {
-        const double p = (((((((1.0204641714355805e-07 * f + 1.3255259242820707e-06) * f + 1.5252679784478256e-05) * f +
-                              0.000154034557059251) *
-                                 f +
-                             0.0013333558188814247) *
-                                f +
-                            0.009618129159581674) *
+        const Real p = (((((((1.0204641714355805e-07 * f + 1.3255259242820707e-06) * f + 1.5252679784478256e-05) * f +
+                            0.000154034557059251) *
                                f +
-                           0.05550410866472156) *
+                           0.0013333558188814247) *
                               f +
-                          0.24022650695812428) *
+                          0.009618129159581674) *
                              f +
-                         0.6931471805599455;
+                         0.05550410866472156) *
+                            f +
+                        0.24022650695812428) *
+                           f +
+                       0.6931471805599455;
         return f * p;
     }
 

@@ -1,5 +1,6 @@
 #include "engine/voice/StingSlot.h"
 
+#include "engine/blocks/DoublePair.h"
 #include "engine/blocks/EngineMath.h"
 #include "engine/blocks/FastMath.h"
 #include "engine/blocks/PolyBlep.h"
@@ -214,20 +215,40 @@ void StingSlot::renderMetalCrash (float t, float& outL, float& outR) noexcept
 
 void StingSlot::renderPartials (float t, float gain, float& outL, float& outR) noexcept
 {
-    outL = 0.0f;
-    outR = 0.0f;
+    // The phases step one by one; the sines and envelopes are then evaluated two at a time,
+    // with the values fastSin and fastExp give.
+    static_assert (numPartials % 2 == 0);
+    bool audible[numPartials];
+    alignas (16) double sineOf[numPartials];
+    alignas (16) double powerOf[numPartials]; // the envelope as a power of two; t / decay stays below 20
     for (int i = 0; i < numPartials; ++i)
     {
         const float f = frequency * 0.5f * partialRatio[i];
         // Above 0.45 x the rate a partial would alias: it stays silent and its phase holds.
-        if (f > 0.45f * sampleRate)
-            continue;
+        audible[i] = !(f > 0.45f * sampleRate);
+        if (audible[i])
+        {
+            partialPhase[i] += f / sampleRate;
+            if (partialPhase[i] >= 1.0f)
+                partialPhase[i] -= 1.0f;
+        }
+        sineOf[i] = twoPi * partialPhase[i];
+        powerOf[i] = static_cast<double> (-2.0f * t / partialDecay[i]) * fastmath::log2e;
+    }
+    for (int i = 0; i < numPartials; i += 2)
+    {
+        storePair (sineOf + i, fastmath::sinOfPair (loadPair (sineOf + i)));
+        storePair (powerOf + i, fastmath::exp2OfPair (loadPair (powerOf + i)));
+    }
 
-        const float env = fastExp (-2.0f * t / partialDecay[i]);
-        partialPhase[i] += f / sampleRate;
-        if (partialPhase[i] >= 1.0f)
-            partialPhase[i] -= 1.0f;
-        const float v = fastSin (twoPi * partialPhase[i]) * env / (1.0f + 0.35f * static_cast<float> (i)) * gain * 0.5f;
+    outL = 0.0f;
+    outR = 0.0f;
+    for (int i = 0; i < numPartials; ++i)
+    {
+        if (!audible[i])
+            continue;
+        const float env = static_cast<float> (powerOf[i]);
+        const float v = static_cast<float> (sineOf[i]) * env / (1.0f + 0.35f * static_cast<float> (i)) * gain * 0.5f;
         outL += (1.0f - partialPan[i]) * v;
         outR += partialPan[i] * v;
     }
