@@ -34,6 +34,10 @@ WallPixelKind classifyWallPixel (const WallLayout& layout, float x, float y);
 // The colour of the wall or steel before the drips, stains, specks and vignette.
 ArtRgb surfaceColour (const WallLayout& layout, const WallPixelKind& kind, float x, float y);
 
+// The texture's pixel at (x, y), worked out on its own: renderWallTexture gives the same colours
+// for far less work.
+juce::Colour wallPixel (const WallLayout& layout, int x, int y);
+
 // An opaque RGB image of width x height, or a null image when either is not positive. The rows are
 // shared out between threads started through start (see runInBands).
 juce::Image renderWallTexture (const WallLayout& layout, ThreadStarter start = startThread);

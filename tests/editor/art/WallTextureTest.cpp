@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 using namespace morvane;
 
@@ -140,4 +143,32 @@ TEST (WallTexture, RendersOpaqueRgbRepeatablyAndNothingForNoSize)
     empty.width = 120;
     empty.height = -4;
     EXPECT_FALSE (renderWallTexture (empty).isValid());
+}
+
+// The texture is rendered a row at a time with the noise and panels worked out per row, on several
+// threads; each pixel must still be exactly the one worked out on its own. A strip as wide as the
+// editor, with panels that overlap, cast shadows on each other, touch the edges and sit under the
+// nameplate, and a keyboard frame across the bottom.
+TEST (WallTexture, RowsRenderedTogetherEqualEachPixelOnItsOwn)
+{
+    WallLayout strip;
+    strip.width = 1120;
+    strip.height = 150;
+    strip.panels = {{0.0f, 0.0f, 200.0f, 60.0f},   {197.0f, 30.0f, 300.0f, 90.0f},  {500.0f, 10.0f, 100.0f, 100.0f},
+                    {520.0f, 20.0f, 40.0f, 40.0f}, {900.0f, 100.0f, 220.0f, 50.0f}, {650.5f, 12.25f, 99.5f, 77.75f}};
+    strip.nameplate = {540.0f, 40.0f, 200.0f, 60.0f};
+    strip.keyboardFrame = {10.0f, 128.0f, 1100.0f, 30.0f};
+
+    const auto oneThread = [] (std::function<void()>) -> std::thread
+    { throw std::system_error (std::make_error_code (std::errc::resource_unavailable_try_again)); };
+
+    for (const auto& texture : {renderWallTexture (strip), renderWallTexture (strip, oneThread)})
+    {
+        ASSERT_TRUE (texture.isValid());
+        int differing = 0;
+        for (int y = 0; y < strip.height; ++y)
+            for (int x = 0; x < strip.width; ++x)
+                differing += texture.getPixelAt (x, y) == wallPixel (strip, x, y) ? 0 : 1;
+        EXPECT_EQ (differing, 0);
+    }
 }
