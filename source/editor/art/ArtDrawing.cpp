@@ -56,20 +56,36 @@ namespace
     }
 } // namespace
 
+ScopedClip::ScopedClip (juce::Graphics& g, juce::Rectangle<float> area) : graphics (g)
+{
+    graphics.saveState();
+    graphics.reduceClipRegion (area.getSmallestIntegerContainer());
+}
+
+ScopedClip::~ScopedClip() { graphics.restoreState(); }
+
 void drawRivet (juce::Graphics& g, juce::Random& random, float cx, float cy, float radius)
 {
     const float diameter = 2.0f * radius;
 
-    g.setColour (juce::Colour (0x99000000));
-    g.fillEllipse (cx - radius + 1.0f, cy - radius + 1.5f, diameter, diameter);
+    {
+        // The head and its shadow, 1 right and 1.5 below.
+        const ScopedClip clip (g,
+                               juce::Rectangle<float> (cx - radius, cy - radius, diameter, diameter).expanded (3.0f));
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff8a7a68), cx - 0.4f * radius, cy - 0.5f * radius,
-                                             juce::Colour (0xff2a201a), cx + radius, cy + radius, true));
-    g.fillEllipse (cx - radius, cy - radius, diameter, diameter);
+        g.setColour (juce::Colour (0x99000000));
+        g.fillEllipse (cx - radius + 1.0f, cy - radius + 1.5f, diameter, diameter);
 
-    g.setColour (palette::rust.withAlpha (static_cast<juce::uint8> (0x8c)));
-    g.drawEllipse (cx - radius, cy - radius, diameter, diameter, 1.2f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff8a7a68), cx - 0.4f * radius, cy - 0.5f * radius,
+                                                 juce::Colour (0xff2a201a), cx + radius, cy + radius, true));
+        g.fillEllipse (cx - radius, cy - radius, diameter, diameter);
 
+        g.setColour (palette::rust.withAlpha (static_cast<juce::uint8> (0x8c)));
+        g.drawEllipse (cx - radius, cy - radius, diameter, diameter, 1.2f);
+    }
+
+    // Outside the clip: the drip's colour stays set for the caller, whose next images are drawn at its
+    // opacity (the panels' captions).
     const float u = random.nextFloat();
     g.setColour (palette::blood.withAlpha (static_cast<juce::uint8> (0x59)));
     g.fillRect (cx - 0.8f, cy + radius, 1.6f, 3.0f + 9.0f * u);
@@ -82,8 +98,11 @@ void drawPanelFrame (juce::Graphics& g, juce::Random& random, juce::Rectangle<fl
     const float w = r.getWidth();
     const float h = r.getHeight();
 
-    g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x12)));
-    g.drawLine (x + 2.0f, y + 1.0f, x + w - 2.0f, y + 1.0f, 1.0f);
+    {
+        const ScopedClip clip (g, r.expanded (2.0f));
+        g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x12)));
+        g.drawLine (x + 2.0f, y + 1.0f, x + w - 2.0f, y + 1.0f, 1.0f);
+    }
 
     g.setColour (juce::Colour (0x8c000000));
     g.drawRect (r, 1.0f);

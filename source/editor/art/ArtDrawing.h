@@ -7,6 +7,20 @@
 // so a fixed seed gives the same picture every time.
 namespace morvane
 {
+// Clips to area, made whole pixels outwards, until it goes. JUCE's path fills build an edge table as
+// tall as the clip and copy it whenever a row needs more room, so small shapes on the large background
+// cost far less inside a clip of their own size; the pixels are the same while area holds the shape.
+class ScopedClip
+{
+public:
+    ScopedClip (juce::Graphics& g, juce::Rectangle<float> area);
+    ~ScopedClip();
+
+private:
+    juce::Graphics& graphics;
+    JUCE_DECLARE_NON_COPYABLE (ScopedClip)
+};
+
 // One nextFloat per call.
 void drawRivet (juce::Graphics& g, juce::Random& random, float cx, float cy, float radius);
 

@@ -3,6 +3,7 @@
 #include "editor/Palette.h"
 #include "editor/art/ArtDrawing.h"
 #include "editor/art/DistressedText.h"
+#include "editor/art/Upscale.h"
 #include "editor/art/WallTexture.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ constexpr const char* tagline = "INSTRUMENTS OF DREAD";
 
 void drawStretched (juce::Graphics& g, const juce::Image& image, float x, float y, float w, float h)
 {
+    const morvane::ScopedClip clip (g, juce::Rectangle<float> (x, y, w, h).expanded (1.0f));
     g.drawImage (image, juce::Rectangle<float> (x, y, w, h), juce::RectanglePlacement::stretchToFit);
 }
 
@@ -33,8 +35,12 @@ void drawScratches (juce::Graphics& g, juce::Random& random, float width, float 
         const float alpha = random.nextFloat() * 0.1f + 0.04f;
         const float thickness = random.nextFloat() * 0.6f + 0.5f;
 
+        const juce::Line<float> line (x1, y1, x1 + std::cos (angle) * length, y1 + std::sin (angle) * length);
+
+        const morvane::ScopedClip clip (
+            g, juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (thickness + 2.0f));
         g.setColour ((light ? juce::Colour (0xffd0c0a8) : juce::Colours::black).withAlpha (alpha));
-        g.drawLine (x1, y1, x1 + std::cos (angle) * length, y1 + std::sin (angle) * length, thickness);
+        g.drawLine (line, thickness);
     }
 }
 
@@ -47,9 +53,12 @@ void drawDivider (juce::Graphics& g, juce::Random& random, juce::Rectangle<float
         juce::ColourGradient (juce::Colour (0xff2a2320), 0.0f, dy, juce::Colour (0xff0e0b09), 0.0f, dy + dh, false));
     g.fillRect (divider);
 
-    g.setColour (juce::Colours::black.withAlpha (0.75f));
-    g.drawLine (0.0f, dy, static_cast<float> (width), dy, 1.5f);
-    g.drawLine (0.0f, dy + dh, static_cast<float> (width), dy + dh, 1.5f);
+    {
+        const morvane::ScopedClip clip (g, divider.withX (0.0f).withWidth (static_cast<float> (width)).expanded (3.0f));
+        g.setColour (juce::Colours::black.withAlpha (0.75f));
+        g.drawLine (0.0f, dy, static_cast<float> (width), dy, 1.5f);
+        g.drawLine (0.0f, dy + dh, static_cast<float> (width), dy + dh, 1.5f);
+    }
 
     for (int x = 14; x < width - 8; x += 30)
         morvane::drawRivet (g, random, static_cast<float> (x), dy + dh / 2.0f, 3.0f);
@@ -161,16 +170,10 @@ void MorvaneEditor::drawBackgroundArt()
     wall.nameplate = flashArea.toFloat();
     wall.keyboardFrame = keyboardFrame;
 
-    // Cleared, although the texture covers it: the high-quality upscale leaves the last column
-    // partly uncovered, and uncleared memory there would make the art differ between openings.
-    backgroundImage = juce::Image (juce::Image::RGB, 2 * width, 2 * height, true, juce::NativeImageType());
+    // Doubled by plain pixel code on the art's threads: JUCE's own drawImage at twice the size gives
+    // the same pixels, on one thread only.
+    backgroundImage = upscaleTwice (renderWallTexture (wall));
     juce::Graphics g (backgroundImage);
-
-    {
-        const auto baseTexture = renderWallTexture (wall);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (baseTexture, 0, 0, 2 * width, 2 * height, 0, 0, width, height);
-    }
 
     // From here on everything is drawn in editor pixels at twice the resolution.
     g.addTransform (juce::AffineTransform::scale (2.0f));
