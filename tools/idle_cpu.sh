@@ -32,11 +32,16 @@ sleep 3
 
 ticks_per_second=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+# Every time one of the program's threads goes to sleep and is woken again: the timers' ticks show here.
+wakeups() { cat /proc/"$pid"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
 before=$(cpu_ticks)
+woken_before=$(wakeups)
 start=$(date +%s.%N)
 sleep "$seconds"
 after=$(cpu_ticks)
+woken_after=$(wakeups)
 end=$(date +%s.%N)
 
 awk -v t="$((after - before))" -v hz="$ticks_per_second" -v s="$start" -v e="$end" -v m="$macro" \
-    'BEGIN { printf "idle CPU with the macro at %s %%: %.2f %% of one core over %.1f s\n", m, 100 * t / hz / (e - s), e - s }'
+    -v w="$((woken_after - woken_before))" \
+    'BEGIN { printf "idle CPU with the macro at %s %%: %.2f %% of one core over %.1f s, %.0f wake-ups a second\n", m, 100 * t / hz / (e - s), e - s, w / (e - s) }'
