@@ -25,7 +25,7 @@ float MorvaneEditor::titleOpacityFor (float wrell, float flicker)
     return juce::jlimit (0.3f, 1.0f, 1.0f - wrell * flicker * 0.7f);
 }
 
-void MorvaneEditor::paint (juce::Graphics& g)
+void MorvaneEditor::paintBackdrop (juce::Graphics& g)
 {
     if (backgroundImage.isValid())
         g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
@@ -34,13 +34,66 @@ void MorvaneEditor::paint (juce::Graphics& g)
 
     if (titleImage.isValid())
     {
-        const auto title = titleArea.toFloat();
         g.setColour (juce::Colours::black);
         g.setOpacity (0.65f);
-        g.drawImage (titleImage, title.translated (2.5f, 3.5f), juce::RectanglePlacement::stretchToFit);
-        g.setOpacity (titleOpacityFor (wrellValue (processor), flickerLevel));
-        g.drawImage (titleImage, title, juce::RectanglePlacement::stretchToFit);
-        g.setOpacity (1.0f);
+        g.drawImage (titleImage, titleArea.toFloat().translated (2.5f, 3.5f), juce::RectanglePlacement::stretchToFit);
+    }
+}
+
+void MorvaneEditor::paintTitle (juce::Graphics& g, float opacity)
+{
+    g.setColour (juce::Colours::black);
+    g.setOpacity (opacity);
+    g.drawImage (titleImage, titleArea.toFloat(), juce::RectanglePlacement::stretchToFit);
+    g.setOpacity (1.0f);
+}
+
+bool MorvaneEditor::paintTitleRegionFromCache (juce::Graphics& g)
+{
+    const auto region = titleArea.expanded (6);
+    // At a scale of 1 the context is a whole-pixel translation, so the cached pixels are exactly the
+    // ones the 2x images would give here.
+    if (!titleCacheEnabled || !backgroundImage.isValid() || !titleImage.isValid() || titleArea.isEmpty() ||
+        g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f || !region.contains (g.getClipBounds()))
+        return false;
+
+    auto& cache = titleCache;
+    if (cache.background != backgroundImage.getPixelData() || cache.source != titleImage.getPixelData() ||
+        cache.region != region || cache.titleBounds != titleArea)
+    {
+        cache.backdrop = juce::Image (juce::Image::ARGB, region.getWidth(), region.getHeight(), true);
+        {
+            juce::Graphics cg (cache.backdrop);
+            cg.setOrigin (-region.getPosition());
+            paintBackdrop (cg);
+        }
+        cache.title = juce::Image (juce::Image::ARGB, titleArea.getWidth(), titleArea.getHeight(), true);
+        {
+            juce::Graphics cg (cache.title);
+            cg.setOrigin (-titleArea.getPosition());
+            paintTitle (cg, 1.0f);
+        }
+        cache.background = backgroundImage.getPixelData();
+        cache.source = titleImage.getPixelData();
+        cache.region = region;
+        cache.titleBounds = titleArea;
+    }
+
+    g.drawImageAt (cache.backdrop, region.getX(), region.getY());
+    g.setColour (juce::Colours::black);
+    g.setOpacity (titleOpacityFor (wrellValue (processor), flickerLevel));
+    g.drawImageAt (cache.title, titleArea.getX(), titleArea.getY());
+    g.setOpacity (1.0f);
+    return true;
+}
+
+void MorvaneEditor::paint (juce::Graphics& g)
+{
+    if (!paintTitleRegionFromCache (g))
+    {
+        paintBackdrop (g);
+        if (titleImage.isValid())
+            paintTitle (g, titleOpacityFor (wrellValue (processor), flickerLevel));
     }
 
     if (flashLevel > 0.0f && flashText.isNotEmpty())

@@ -58,6 +58,11 @@ public:
     static int flashAlphaFor (float level);
     // Repaints one region for the timer and counts it.
     void repaintRegion (juce::Rectangle<int> area);
+    // The background and the title's shadow, then the title at the flicker's opacity.
+    void paintBackdrop (juce::Graphics& g);
+    void paintTitle (juce::Graphics& g, float opacity);
+    // Paints a clip within the title's region from titleCache, and says whether it could.
+    bool paintTitleRegionFromCache (juce::Graphics& g);
 
     // Preset menu and dialogs.
     void rebuildPresetMenu();
@@ -122,6 +127,18 @@ public:
     // The title's alpha at the timer's last repaint of it, and how many regions the timer has repainted.
     int shownTitleAlpha = 255;
     int regionRepaints = 0;
+    // The title's region as paintBackdrop leaves it, and the title, both at one pixel per editor pixel:
+    // the timer's flicker repaints copy these rather than scale the 2x images down twice more each
+    // time. Made on the first such paint, again when either image is replaced; only for a scale of 1.
+    struct TitleCache
+    {
+        juce::Image backdrop, title;
+        const juce::ImagePixelData* background = nullptr;
+        const juce::ImagePixelData* source = nullptr;
+        juce::Rectangle<int> region, titleBounds;
+    };
+    TitleCache titleCache;
+    bool titleCacheEnabled = true; // off, paint always draws from the 2x images
     // Shows the controls' tooltips inside the editor; a child added last, drawn by lookAndFeel.
     juce::TooltipWindow tooltipWindow{nullptr};
 

@@ -222,6 +222,41 @@ TEST (EditorPaint, TitleIsDrawnAtTheFlickersOpacity)
     EXPECT_EQ (pixel(), juce::Colour (0xff1d1815));
 }
 
+// A repaint within the title's region (the flicker's) is copied from a cache at one pixel per editor
+// pixel: the same pixels as drawing the whole region from the 2x images, at every opacity the title
+// takes, for part of the region too, and after the title image is replaced. (Drawn from the 2x images
+// into part of the region alone, JUCE's renderer may round a pixel by 1 otherwise, as its sampling
+// depends on where the repainted area starts.)
+TEST (EditorPaint, TitleRegionFromItsCacheEqualsTheRegionDrawnInFull)
+{
+    OpenEditor open;
+    auto& editor = *open.editor;
+    const auto region = editor.titleArea.expanded (6);
+
+    const auto compare = [&] (juce::Rectangle<int> area, const char* what)
+    {
+        for (float wrell : {0.0f, 0.5f, 1.0f})
+            for (float flicker : {0.0f, 0.3f, 0.77f, 1.0f})
+            {
+                setWrell (*open.processor, wrell);
+                editor.flickerLevel = flicker;
+                editor.titleCacheEnabled = false;
+                const auto drawn = snapshotOf (editor, region).getClippedImage (area - region.getPosition());
+                editor.titleCacheEnabled = true;
+                EXPECT_TRUE (samePixels (snapshotOf (editor, area), drawn)) << what << ": " << wrell << " " << flicker;
+            }
+    };
+
+    compare (region, "the region");
+    ASSERT_TRUE (editor.titleCache.backdrop.isValid());
+    compare (region.reduced (30, 10).translated (17, 3), "part of it");
+
+    editor.titleImage =
+        juce::Image (juce::Image::ARGB, 2 * editor.titleArea.getWidth(), 2 * editor.titleArea.getHeight(), true);
+    editor.titleImage.clear ({40, 20, 300, 90}, juce::Colours::white);
+    compare (region, "a new title");
+}
+
 TEST (EditorPaint, FlashBoxShowsOnlyWhileLitWithText)
 {
     OpenEditor open;
