@@ -59,6 +59,10 @@ void GhostPiano::startNote (int note, float frequency, float velocity, float gho
             ++modeCount;
         }
     }
+    // The modes past the last stay at rest, so the bank always steps all of them: a fixed count
+    // unrolls, and a resting mode adds exactly nothing.
+    for (int32_t k = modeCount; k < maxModes; ++k)
+        modeA[k] = modeB[k] = modeY1[k] = modeY2[k] = 0.0;
 
     thumpTime = 0.0f;
     thumpGain = velocity * 0.5f;
@@ -72,7 +76,7 @@ void GhostPiano::render (Xorshift32& voiceRng, float& left, float& right) noexce
     // Two modes at a time; each lane sums its own modes in order.
     DoublePair sumsL = {};
     DoublePair sumsR = {};
-    for (int32_t k = 0; k < modeCount; k += 2)
+    for (int32_t k = 0; k < maxModes; k += 2)
     {
         const DoublePair y1 = loadPair (modeY1 + k);
         const DoublePair next = loadPair (modeA + k) * y1 - loadPair (modeB + k) * loadPair (modeY2 + k);
