@@ -148,9 +148,11 @@ void RustyChains::render (float chainRattle, float chainRust, float& left, float
     }
 
     // Two links at a time; each lane sums its own links in order.
-    alignas (16) double excitation[ChainBank::size];
-    for (int j = 0; j < ChainBank::size; ++j)
-        excitation[j] = static_cast<double> (bank.gain[j] * (slotGroup[j] == group ? e : 0.0f));
+    // Between bursts nothing drives the links (a zero drive adds exactly nothing).
+    alignas (16) double excitation[ChainBank::size] = {};
+    if (e != 0.0f)
+        for (int j = 0; j < ChainBank::size; ++j)
+            excitation[j] = static_cast<double> (bank.gain[j] * (slotGroup[j] == group ? e : 0.0f));
     DoublePair sums = {};
     for (int j = 0; j < ChainBank::size; j += 2)
     {
