@@ -1,12 +1,31 @@
 #include "editor/art/RenderBands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace morvane
 {
 std::thread startThread (std::function<void()> job) { return std::thread (std::move (job)); }
+
+juce::Image unclearedImage (juce::Image::PixelFormat format, int width, int height)
+{
+    juce::Image image (format, width, height, false, juce::NativeImageType());
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    constexpr auto largePage = static_cast<std::uintptr_t> (2 * 1024 * 1024);
+    const auto start = reinterpret_cast<std::uintptr_t> (pixels.data);
+    const auto bytes = static_cast<std::uintptr_t> (pixels.lineStride) * static_cast<std::uintptr_t> (pixels.height);
+    const auto begin = (start + largePage - 1) & ~(largePage - 1);
+    const auto end = (start + bytes) & ~(largePage - 1);
+    // Only advice: where the kernel has no large pages the image is mapped as before.
+    if (end > begin)
+        madvise (reinterpret_cast<void*> (begin), end - begin, MADV_HUGEPAGE);
+    return image;
+}
 
 int renderBandCount() { return std::clamp (static_cast<int> (std::thread::hardware_concurrency()), 1, 8); }
 

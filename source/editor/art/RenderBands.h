@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <functional>
 #include <thread>
 
@@ -12,6 +14,12 @@ using ThreadStarter = std::thread (*) (std::function<void()> job);
 
 // std::thread itself.
 std::thread startThread (std::function<void()> job);
+
+// A new image whose pixels the caller will all write, so they are not cleared. Fresh memory is handed
+// over a page at a time as it is first touched, and on some virtual machines each of those faults costs
+// tens of microseconds (the 12 MB background took thousands of them); the image's memory is asked for
+// in large pages before anything touches it.
+juce::Image unclearedImage (juce::Image::PixelFormat format, int width, int height);
 
 // How many bands the art is split into: one per hardware thread, at most 8.
 int renderBandCount();

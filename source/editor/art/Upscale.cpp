@@ -24,20 +24,23 @@ namespace
 
     using Bytes = const std::uint8_t*;
 
-    // The renderer's rounding: 4-pixel blends add half of 65536 before the shift, 2-pixel ones half of 256.
-    void blendFour (std::uint8_t* out, Bytes p00, Bytes p10, Bytes p01, Bytes p11, int wx, int wy)
+    // The renderer's rounding: 4-pixel blends add half of 65536 before the shift, 2-pixel ones half of
+    // 256. The weights are template arguments so that every blend in the inner loop is unrolled with
+    // constants.
+    template <int wx, int wy>
+    inline void blendFour (std::uint8_t* out, Bytes p00, Bytes p10, Bytes p01, Bytes p11)
     {
-        const auto w00 = static_cast<std::uint32_t> ((256 - wx) * (256 - wy));
-        const auto w10 = static_cast<std::uint32_t> (wx * (256 - wy));
-        const auto w11 = static_cast<std::uint32_t> (wx * wy);
-        const auto w01 = static_cast<std::uint32_t> ((256 - wx) * wy);
+        constexpr std::uint32_t w00 = (256 - wx) * (256 - wy);
+        constexpr std::uint32_t w10 = wx * (256 - wy);
+        constexpr std::uint32_t w11 = wx * wy;
+        constexpr std::uint32_t w01 = (256 - wx) * wy;
 
         for (int c = 0; c < 3; ++c)
             out[c] = static_cast<std::uint8_t> (
                 (256u * 128u + w00 * p00[c] + w10 * p10[c] + w11 * p11[c] + w01 * p01[c]) >> 16);
     }
 
-    void blendTwo (std::uint8_t* out, Bytes p0, Bytes p1, int w)
+    inline void blendTwo (std::uint8_t* out, Bytes p0, Bytes p1, int w)
     {
         const auto w0 = static_cast<std::uint32_t> (256 - w);
         const auto w1 = static_cast<std::uint32_t> (w);
@@ -57,15 +60,17 @@ namespace
     template <bool twoRows, int wy>
     void blendPairs (std::uint8_t* out, int outStep, Bytes upper, Bytes lower, int step, int count)
     {
-        for (int k = 0; k < count; ++k, upper += step, lower += step)
+        for (int k = 0; k < count; ++k, upper += step, lower += step, out += 2 * outStep)
         {
-            for (const int wx : {64, 192})
+            if constexpr (twoRows)
             {
-                if constexpr (twoRows)
-                    blendFour (out, upper, upper + step, lower, lower + step, wx, wy);
-                else
-                    blendTwo (out, upper, upper + step, wx);
-                out += outStep;
+                blendFour<64, wy> (out, upper, upper + step, lower, lower + step);
+                blendFour<192, wy> (out + outStep, upper, upper + step, lower, lower + step);
+            }
+            else
+            {
+                blendTwo (out, upper, upper + step, 64);
+                blendTwo (out + outStep, upper, upper + step, 192);
             }
         }
     }
@@ -125,8 +130,7 @@ juce::Image upscaleTwice (const juce::Image& source, ThreadStarter start)
     if (!source.isValid() || source.getFormat() != juce::Image::RGB)
         return {};
 
-    juce::Image result (juce::Image::RGB, 2 * source.getWidth(), 2 * source.getHeight(), false,
-                        juce::NativeImageType());
+    auto result = unclearedImage (juce::Image::RGB, 2 * source.getWidth(), 2 * source.getHeight());
     const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData dest (result, juce::Image::BitmapData::writeOnly);
 

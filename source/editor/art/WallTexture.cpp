@@ -246,7 +246,7 @@ juce::Image renderWallTexture (const WallLayout& layout, ThreadStarter start)
     if (layout.width <= 0 || layout.height <= 0)
         return {};
 
-    juce::Image texture (juce::Image::RGB, layout.width, layout.height, false, juce::NativeImageType());
+    auto texture = unclearedImage (juce::Image::RGB, layout.width, layout.height);
     const juce::Image::BitmapData pixels (texture, juce::Image::BitmapData::writeOnly);
     const auto width = static_cast<float> (layout.width);
     const auto height = static_cast<float> (layout.height);
