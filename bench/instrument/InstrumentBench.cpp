@@ -124,6 +124,8 @@ const std::vector<Case>& cases()
                 chordOn (midi);
         };
         list.push_back ({"chord_default", [] (MorvaneProcessor&) {}, chord, 0});
+        // The same chord 30 s on, when every drift walk has left its flat first segment.
+        list.push_back ({"chord_held", [] (MorvaneProcessor&) {}, chord, blocksFor (30.0)});
         const auto& presets = morvane::factoryPresets();
         for (size_t i = 0; i < presets.size(); ++i)
         {

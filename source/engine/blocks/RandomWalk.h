@@ -19,7 +19,7 @@ struct RandomWalk
     float advance (Xorshift32& rng) noexcept
     {
         step (rng);
-        return previous + (next - previous) * (0.5f - 0.5f * std::cos (pi * phase));
+        return value();
     }
 
     // advance without its value: the same phase and draws, for a walk whose value goes unused.
@@ -33,6 +33,17 @@ struct RandomWalk
             next = rng.nextBipolar();
         }
     }
+
+    // The value at the current phase, as advance returns it. A flat segment (the first after a
+    // restart is one) needs no cosine: its value is previous whatever the weight.
+    float value() const noexcept
+    {
+        if (next == previous)
+            return valueAt (0.0f);
+        return valueAt (0.5f - 0.5f * std::cos (pi * phase));
+    }
+
+    float valueAt (float weight) const noexcept { return previous + (next - previous) * weight; }
 
     void restart() noexcept
     {

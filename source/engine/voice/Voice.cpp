@@ -24,6 +24,18 @@ namespace
         // Shrinks the distance to the target to about 1 % after the given time.
         return std::exp (-4.6f / std::max (sampleRate * seconds, 1.0f));
     }
+
+    // std::exp2 (x), kept from the last call while x repeats, as the drift exponents do while
+    // the walks hold still (all through their first segment).
+    float keptExp2 (float x, float& lastX, float& lastValue) noexcept
+    {
+        if (!(x == lastX))
+        {
+            lastValue = std::exp2 (x);
+            lastX = x;
+        }
+        return lastValue;
+    }
 } // namespace
 
 void Voice::prepare (float rate, int voiceIndex)
@@ -170,7 +182,8 @@ void renderVoice (Voice& voice,
             voice.filterEnv.step();
 
             const float dG = voice.pitchDrift.advance (voice.rng) * driftDepthCents * 0.5f;
-            const float ratioG = std::exp2 (dG / 1200.0f);
+            const float ratioG = keptExp2 (dG / 1200.0f, voice.driftExponent[Voice::numDroneOscillators],
+                                           voice.driftRatio[Voice::numDroneOscillators]);
 
             float sumL = 0.0f;
             float sumR = 0.0f;
@@ -185,7 +198,8 @@ void renderVoice (Voice& voice,
                 {
                     const float cents =
                         voice.droneDrift[j].advance (voice.rng) * driftDepthCents + detuneCents * detuneSpread[j] + dG;
-                    advanceSawPhase (voice.sawPhase[j], std::exp2 (cents / 1200.0f) * f / sr);
+                    advanceSawPhase (voice.sawPhase[j],
+                                     keptExp2 (cents / 1200.0f, voice.driftExponent[j], voice.driftRatio[j]) * f / sr);
                 }
             }
             else
@@ -194,7 +208,8 @@ void renderVoice (Voice& voice,
                 {
                     const float cents =
                         voice.droneDrift[j].advance (voice.rng) * driftDepthCents + detuneCents * detuneSpread[j] + dG;
-                    const float increment = std::exp2 (cents / 1200.0f) * f / sr;
+                    const float increment =
+                        keptExp2 (cents / 1200.0f, voice.driftExponent[j], voice.driftRatio[j]) * f / sr;
                     const float saw = polyBlepSaw (voice.sawPhase[j], increment);
                     const float y = std::sin (0.5f * pi * fold * saw); // sine wavefolder
                     sumL += (1.0f - dronePan[j]) * y;
