@@ -123,6 +123,19 @@ inline float fastExp (float x) noexcept
     return static_cast<float> (fastmath::exp2OfDouble (static_cast<double> (x) * fastmath::log2e));
 }
 
+// sin and cos of every lane as doubles, with sinOfDouble's accuracy; branch-free, so the loop
+// vectorizes (two lanes in SSE2).
+template <int N>
+inline void fastSinCosLanes (const float* x, double* sines, double* cosines) noexcept
+{
+    for (int i = 0; i < N; ++i)
+    {
+        const double xd = x[i];
+        sines[i] = fastmath::sinOfDouble (xd);
+        cosines[i] = fastmath::sinOfDouble (xd + fastmath::halfPiDouble);
+    }
+}
+
 // tanh(x) = (e^2|x| - 1) / (e^2|x| + 1) with the sign of x; past |x| = 10 the float result is 1.
 inline float fastTanh (float x) noexcept
 {

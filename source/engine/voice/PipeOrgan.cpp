@@ -82,6 +82,22 @@ void PipeOrgan::updateBlock (float organDement, float organStops, int blockLengt
 
 void PipeOrgan::render (float& left, float& right) noexcept
 {
+    // The flutes' and principals' harmonics come from one sine and cosine per pipe, all taken
+    // at once with the dissonant pipe's sine in the last lane.
+    constexpr int sinePipes = 7;
+    float x[sinePipes + 1];
+    for (int p = 0; p < sinePipes; ++p)
+    {
+        auto& pipe = pipes[p];
+        pipe.phase = wrapped (pipe.phase + pipe.increment);
+        x[p] = twoPi * pipe.phase;
+    }
+    wrongPhase = wrapped (wrongPhase + wrongIncrement);
+    x[sinePipes] = twoPi * wrongPhase;
+    double s[sinePipes + 1];
+    double c[sinePipes + 1];
+    fastSinCosLanes<sinePipes + 1> (x, s, c);
+
     float sumA = 0.0f; // even pipes
     float sumB = 0.0f; // odd pipes
     for (int p = 0; p < 9; ++p)
@@ -89,24 +105,18 @@ void PipeOrgan::render (float& left, float& right) noexcept
         auto& pipe = pipes[p];
         if (pipe.gain < 0.001f)
         {
-            pipe.phase = wrapped (pipe.phase + pipe.increment);
+            if (pipeType[p] == 2)
+                pipe.phase = wrapped (pipe.phase + pipe.increment);
             continue;
         }
 
         float y;
         if (pipeType[p] == 2)
-        {
             y = 0.6f * polyBlepSaw (pipe.sawPhase, pipe.increment);
-        }
-        else
-        {
-            pipe.phase = wrapped (pipe.phase + pipe.increment);
-            const float x = twoPi * pipe.phase;
-            if (pipeType[p] == 0)
-                y = fastSin (x) + 0.06f * fastSin (2.0f * x);
-            else
-                y = fastSin (x) + 0.45f * fastSin (2.0f * x) + 0.22f * fastSin (3.0f * x);
-        }
+        else if (pipeType[p] == 0)
+            y = static_cast<float> (s[p] + 0.06 * (2.0 * s[p] * c[p]));
+        else // sin 2x = 2 sin x cos x, sin 3x = sin x (3 - 4 sin^2 x)
+            y = static_cast<float> (s[p] + 0.45 * (2.0 * s[p] * c[p]) + 0.22 * (s[p] * (3.0 - 4.0 * s[p] * s[p])));
 
         if (p % 2 == 0)
             sumA += pipe.gain * y;
@@ -114,8 +124,7 @@ void PipeOrgan::render (float& left, float& right) noexcept
             sumB += pipe.gain * y;
     }
 
-    wrongPhase = wrapped (wrongPhase + wrongIncrement);
-    const float wrong = fastSin (twoPi * wrongPhase) * wrongLevel;
+    const float wrong = static_cast<float> (s[sinePipes]) * wrongLevel;
 
     const float sr = sampleRate;
     float chiff = 0.0f;
