@@ -58,7 +58,7 @@ void PipeOrgan::updateBlock (float organDement, float organStops, int blockLengt
     // The walk runs at the sample rate; only its value at the block start is used.
     const float w = drift.advance (rng);
     for (int i = 1; i < blockLength; ++i)
-        drift.advance (rng);
+        drift.step (rng);
 
     // Cents: a wobble, a sag of up to 110 cents over 6 seconds, and a wander.
     const float wobble = std::sin (twoPi * wobblePhase);

@@ -62,6 +62,17 @@ void TwistedStrings::startNote (int note, float noteFrequency, float noteVelocit
         bodyA[j].resetState();
         bodyB[j].resetState();
     }
+
+    // The body, the edge and the bow filter keep their tuning for the whole note.
+    for (int j = 0; j < 5; ++j)
+    {
+        const float w = std::min ((j < 3 ? bodyRegister : 0.2f * bodyRegister + 0.8f) * stringBodyHz[j], 0.45f * sr);
+        SvfCoefficients (bodyA[j], w, stringBodyQ[j], sr);
+        SvfCoefficients (bodyB[j], 1.03f * w, stringBodyQ[j], sr);
+    }
+    SvfCoefficients (edgeL, 2800.0f, 0.7f, sr);
+    SvfCoefficients (edgeR, 2800.0f, 0.7f, sr);
+    SvfCoefficients (bowFilter, std::min (6.0f * frequency, 7000.0f), 1.2f, sr);
 }
 
 void TwistedStrings::updateBlock (float symphonyTwist, int blockLength) noexcept
@@ -84,7 +95,7 @@ void TwistedStrings::updateBlock (float symphonyTwist, int blockLength) noexcept
         // The walk runs at the sample rate; only its value at the block start is used.
         const float d = p.drift.advance (rng);
         for (int k = 1; k < blockLength; ++k)
-            p.drift.advance (rng);
+            p.drift.step (rng);
 
         const float vib = smoothstep (std::clamp ((t - p.vibratoDelay) / 0.45f, 0.0f, 1.0f));
         // The ensemble spreads, wanders and sags as the note is held.
@@ -103,17 +114,6 @@ void TwistedStrings::updateBlock (float symphonyTwist, int blockLength) noexcept
                                0.45f * sr);
     SvfCoefficients (toneL, fc, 0.7f, sr);
     SvfCoefficients (toneR, fc, 0.7f, sr);
-
-    for (int j = 0; j < 5; ++j)
-    {
-        const float w = std::min ((j < 3 ? bodyRegister : 0.2f * bodyRegister + 0.8f) * stringBodyHz[j], 0.45f * sr);
-        SvfCoefficients (bodyA[j], w, stringBodyQ[j], sr);
-        SvfCoefficients (bodyB[j], 1.03f * w, stringBodyQ[j], sr);
-    }
-
-    SvfCoefficients (edgeL, 2800.0f, 0.7f, sr);
-    SvfCoefficients (edgeR, 2800.0f, 0.7f, sr);
-    SvfCoefficients (bowFilter, std::min (6.0f * frequency, 7000.0f), 1.2f, sr);
 
     bowNoise = 0.07f * x + 0.02f;
     screech = 0.9f * x;
