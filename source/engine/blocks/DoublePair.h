@@ -31,18 +31,14 @@ namespace fastmath
 {
     using BitsPair = uint64_t __attribute__ ((vector_size (16)));
 
-    inline BitsPair bitsOfPair (DoublePair x) noexcept
+    // The same bytes read as another type of the same size.
+    template <typename To, typename From>
+    inline To sameBits (From from) noexcept
     {
-        BitsPair bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        return bits;
-    }
-
-    inline DoublePair pairFromBits (BitsPair bits) noexcept
-    {
-        DoublePair x;
-        std::memcpy (&x, &bits, sizeof x);
-        return x;
+        static_assert (sizeof (To) == sizeof (From));
+        To to;
+        std::memcpy (&to, &from, sizeof to);
+        return to;
     }
 
     // sinOfDouble on each lane.
@@ -51,8 +47,8 @@ namespace fastmath
         const DoublePair shifted = x * inversePi + roundingShift;
         const DoublePair q = shifted - roundingShift;
         const DoublePair s = sinKernel (x - q * piDouble);
-        const BitsPair odd = bitsOfPair (shifted) & uint64_t{1};
-        return pairFromBits (bitsOfPair (s) ^ (odd << 63));
+        const BitsPair odd = sameBits<BitsPair> (shifted) & uint64_t{1};
+        return sameBits<DoublePair> (sameBits<BitsPair> (s) ^ (odd << 63));
     }
 
     // exp2OfDouble on each lane, for |y| below 1000 only: there is no clamp.
@@ -60,9 +56,9 @@ namespace fastmath
     {
         const DoublePair shifted = y + roundingShift;
         const DoublePair k = shifted - roundingShift;
-        const BitsPair low = (bitsOfPair (shifted) & uint64_t{0xFFFFFFFFu}) ^ uint64_t { 0x80000000u };
+        const BitsPair low = (sameBits<BitsPair> (shifted) & uint64_t{0xFFFFFFFFu}) ^ uint64_t { 0x80000000u };
         const BitsPair biased = low + uint64_t{1023u} - uint64_t{0x80000000u};
-        const DoublePair scale = pairFromBits (biased << 52);
+        const DoublePair scale = sameBits<DoublePair> (biased << 52);
         return scale + scale * exp2MinusOneKernel (y - k);
     }
 } // namespace fastmath
