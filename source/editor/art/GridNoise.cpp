@@ -20,19 +20,23 @@ GridNoise::GridNoise (int width, float xDivisor, float yDivisorToUse, int seed, 
         octave.frequency = frequency;
         octave.amplitude = amplitude;
         octave.seed = lattice::offsetSeed (seed, lattice::octaveSeedStep * i);
-        octave.cell.resize (columns);
-        octave.weight.resize (columns);
+        auto table = std::make_shared<Columns>();
+        table->cell.resize (columns);
+        table->weight.resize (columns);
 
         for (size_t x = 0; x < columns; ++x)
         {
             const float position = frequency * (static_cast<float> (x) / xDivisor);
             const int cell = lattice::floorToInt (position);
-            octave.cell[x] = cell;
-            octave.weight[x] = lattice::smoothWeight (position - static_cast<float> (cell));
+            table->cell[x] = cell;
+            table->weight[x] = lattice::smoothWeight (position - static_cast<float> (cell));
         }
 
         // Cells grow with x, so the last column's is the largest; its right neighbour is read too.
-        const auto latticeColumns = static_cast<size_t> (columns > 0 ? octave.cell.back() + 2 : 0);
+        const auto latticeColumns = static_cast<size_t> (columns > 0 ? table->cell.back() + 2 : 0);
+        octave.cell = table->cell.data();
+        octave.weight = table->weight.data();
+        octave.columns = std::move (table);
         octave.lower.resize (latticeColumns);
         octave.upper.resize (latticeColumns);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 // The art's fractal noise on a grid of whole pixels, a row at a time. Along a row a column's lattice
@@ -7,6 +8,8 @@
 // they leave only the blend per pixel. The values are those of fractalNoise and valueNoise bit for bit.
 namespace morvane
 {
+// Copies share the column tables, which never change, and have rows of their own: each thread
+// rendering rows takes a copy.
 class GridNoise
 {
 public:
@@ -23,14 +26,21 @@ public:
     float valueAt (int x) const noexcept;
 
 private:
+    struct Columns
+    {
+        std::vector<int> cell;     // per column: the lattice column left of it
+        std::vector<float> weight; // per column: its smoothed weight within that cell
+    };
+
     struct Octave
     {
         float frequency = 1.0f;
         float amplitude = 0.5f;
         int seed = 0;
-        std::vector<int> cell;     // per column: the lattice column left of it
-        std::vector<float> weight; // per column: its smoothed weight within that cell
-        int rowCell = -1;          // the lattice row above the current row, -1 before the first
+        std::shared_ptr<const Columns> columns;
+        const int* cell = nullptr; // the columns' own arrays
+        const float* weight = nullptr;
+        int rowCell = -1; // the lattice row above the current row, -1 before the first
         float rowWeight = 0.0f;
         std::vector<float> lower; // lattice values on rowCell, one per lattice column
         std::vector<float> upper; // and on rowCell + 1

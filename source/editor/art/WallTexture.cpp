@@ -256,9 +256,10 @@ juce::Image renderWallTexture (const WallLayout& layout, ThreadStarter start)
     // shared out between threads without changing a single value; the caller still gets the
     // finished image back synchronously.
     const int bands = renderBandCount();
+    const WallRows columns (layout.width);
     const auto renderRows = [&] (int firstRow, int rowStep)
     {
-        WallRows noise (layout.width);
+        WallRows noise = columns;
         std::vector<juce::Rectangle<float>> rowPanels;
 
         for (int yi = firstRow; yi < layout.height; yi += rowStep)

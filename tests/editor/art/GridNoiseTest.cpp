@@ -55,3 +55,22 @@ TEST (GridNoise, EqualsFractalAndValueNoiseAtEveryPixel)
         }
     }
 }
+
+// Each thread rendering rows takes a copy: copies read the same columns, and a row set on one leaves
+// the others where they were.
+TEST (GridNoise, CopiesKeepRowsOfTheirOwn)
+{
+    const GridNoise prototype (400, 9.0f, 240.0f, 909, 3);
+    GridNoise first = prototype;
+    GridNoise second = prototype;
+    first.setRow (5);
+    second.setRow (700);
+    first.setRow (6);
+
+    for (int x = 0; x < 400; ++x)
+    {
+        const float fx = static_cast<float> (x) / 9.0f;
+        ASSERT_EQ (first.at (x), fractalNoise (fx, 6.0f / 240.0f, 909, 3)) << x;
+        ASSERT_EQ (second.at (x), fractalNoise (fx, 700.0f / 240.0f, 909, 3)) << x;
+    }
+}
