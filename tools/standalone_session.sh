@@ -37,12 +37,14 @@ start_standalone() {
 }
 
 stop_standalone() {
-    kill -INT "$pid" 2>/dev/null
+    # Each step may find the program gone already; under set -e a failing one would end the script
+    # before the private HOME is removed, and make its own status a failure.
+    kill -INT "$pid" 2>/dev/null || true
     for _ in $(seq 1 40); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.25
     done
-    kill -9 "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
     rm -rf "$session_home"
 }
