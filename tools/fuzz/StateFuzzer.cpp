@@ -24,9 +24,11 @@ juce::String shortText (const juce::XmlElement& element)
 }
 
 // Two states hold the same elements with the same attributes in the same order; a "value" may differ by a
-// rounding step. Prints the first difference.
+// rounding step. Prints the first difference. Parsed only when the bytes differ, which they seldom do.
 bool sameStates (const juce::MemoryBlock& first, const juce::MemoryBlock& second)
 {
+    if (first == second)
+        return true;
     const auto a = juce::AudioProcessor::getXmlFromBinary (first.getData(), static_cast<int> (first.getSize()));
     const auto b = juce::AudioProcessor::getXmlFromBinary (second.getData(), static_cast<int> (second.getSize()));
     if (a == nullptr || b == nullptr)
@@ -55,33 +57,70 @@ bool sameStates (const juce::MemoryBlock& first, const juce::MemoryBlock& second
     }
     return true;
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    morvane_fuzz::environment();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+// Whatever was accepted is saved so that it restores to the same values and program, and saves the same state
+// again.
+void expectRoundTrip (MorvaneProcessor& processor, morvane_fuzz::ReusedProcessor& reused)
 {
     using namespace morvane_fuzz;
-    if (size > INT_MAX)
-        return 0;
-
-    MorvaneProcessor processor;
-    processor.setStateInformation (data, static_cast<int> (size));
-    expectLegalParameters (processor);
-
-    // Whatever was accepted is saved so that it restores to the same values and program, and saves the same
-    // state again.
     const auto saved = stateOf (processor);
-    MorvaneProcessor restored;
+    auto& restored = reused.get();
     restored.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    reused.expectSameAsNew ([&] (MorvaneProcessor& p)
+                            { p.setStateInformation (saved.getData(), static_cast<int> (saved.getSize())); },
+                            "a reused processor restores a saved state otherwise than a new one");
     expectValues (restored, normalisedValues (processor), "a saved state restores other values");
     if (restored.getCurrentProgram() != processor.getCurrentProgram())
         fail ("a saved state restores another program");
     if (!sameStates (stateOf (restored), saved))
         fail ("a restored state saves another state");
+    reused.reset();
+}
+
+// The processor that takes the input and the one its saved state goes to, built once: a new pair for every
+// input cost most of the time. A new processor's round trip is checked here, once, for every input that leaves
+// the processor as it was. Never destroyed, like the environment they stand on.
+struct Rig
+{
+    Rig()
+    {
+        expectRoundTrip (processor.get(), restored);
+        processor.reset();
+    }
+
+    morvane_fuzz::Environment& environment = morvane_fuzz::environment(); // first: it sets HOME
+    morvane_fuzz::ReusedProcessor processor, restored;
+};
+
+Rig& rig()
+{
+    static auto* instance = new Rig();
+    return *instance;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    rig();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size > INT_MAX)
+        return 0;
+
+    morvane_fuzz::startInput (data, size);
+    auto& r = rig();
+    auto& processor = r.processor.get();
+    processor.setStateInformation (data, static_cast<int> (size));
+    r.processor.expectSameAsNew ([&] (MorvaneProcessor& p) { p.setStateInformation (data, static_cast<int> (size)); },
+                                 "a reused processor takes a state otherwise than a new one");
+    morvane_fuzz::expectLegalParameters (processor);
+    if (!r.processor.isUnchanged())
+    {
+        expectRoundTrip (processor, r.restored);
+        r.processor.reset();
+    }
     return 0;
 }
