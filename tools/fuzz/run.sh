@@ -4,6 +4,8 @@
 # seed corpus. Exits non-zero when a test fails or a target finds a crash, a sanitizer report, a timeout or a
 # broken invariant; the input that did it is kept under the build folder's artifacts/, and running the target
 # on that file alone (build/fuzz/StateFuzzer FILE) repeats the failure.
+# The targets reuse their processors between inputs; MORVANE_FUZZ_CHECK_RESET=FILE makes them check every input
+# against a new processor as well (slow; see FuzzSupport.h).
 # Needs clang-14 and libclang-rt-14-dev. The corpus in the repository stays as committed: new inputs
 # that the targets find go to a scratch copy.
 set -euo pipefail
