@@ -34,16 +34,16 @@ struct RandomWalk
         }
     }
 
-    // The value at the current phase, as advance returns it. A flat segment (the first after a
-    // restart is one) needs no cosine: its value is previous whatever the weight.
-    float value() const noexcept
-    {
-        if (next == previous)
-            return valueAt (0.0f);
-        return valueAt (0.5f - 0.5f * std::cos (pi * phase));
-    }
+    // The value at the current phase, as advance returns it.
+    float value() const noexcept { return previous + (next - previous) * (0.5f - 0.5f * std::cos (pi * phase)); }
 
-    float valueAt (float weight) const noexcept { return previous + (next - previous) * weight; }
+    // True when the walk holds still at previous (a flat segment, as the first after a restart
+    // is) through the next numSamples steps: no segment ends within them, with room to spare for
+    // the rounding of the phase.
+    bool holdsFor (int numSamples) const noexcept
+    {
+        return next == previous && phase + static_cast<float> (numSamples) * increment < 0.999f;
+    }
 
     void restart() noexcept
     {

@@ -24,18 +24,6 @@ namespace
         // Shrinks the distance to the target to about 1 % after the given time.
         return std::exp (-4.6f / std::max (sampleRate * seconds, 1.0f));
     }
-
-    // std::exp2 (x), kept from the last call while x repeats, as the drift exponents do while
-    // the walks hold still (all through their first segment).
-    float keptExp2 (float x, float& lastX, float& lastValue) noexcept
-    {
-        if (!(x == lastX))
-        {
-            lastValue = std::exp2 (x);
-            lastX = x;
-        }
-        return lastValue;
-    }
 } // namespace
 
 void Voice::prepare (float rate, int voiceIndex)
@@ -176,14 +164,50 @@ void renderVoice (Voice& voice,
         if (p.symphonyLevel > audibleLevel)
             voice.strings.updateBlock (p.symphonyTwist, blockLength);
 
+        // While the drift walks hold still (all through their first segment) the drone's and the
+        // pitch's ratios stay as they are: taken once for the block, with no cosines.
+        bool driftsHold = voice.pitchDrift.holdsFor (blockLength);
+        for (const auto& walk : voice.droneDrift)
+            driftsHold = driftsHold && walk.holdsFor (blockLength);
+        float heldRatio[Voice::numDroneOscillators + 1] = {};
+        const float heldDG = voice.pitchDrift.previous * driftDepthCents * 0.5f;
+        if (driftsHold)
+        {
+            for (int j = 0; j < Voice::numDroneOscillators; ++j)
+            {
+                const float cents =
+                    voice.droneDrift[j].previous * driftDepthCents + detuneCents * detuneSpread[j] + heldDG;
+                heldRatio[j] = std::exp2 (cents / 1200.0f);
+            }
+            heldRatio[Voice::numDroneOscillators] = std::exp2 (heldDG / 1200.0f);
+        }
+        const auto droneRatio = [&] (int j, float dG)
+        {
+            if (driftsHold)
+            {
+                voice.droneDrift[j].step (voice.rng);
+                return heldRatio[j];
+            }
+            const float cents =
+                voice.droneDrift[j].advance (voice.rng) * driftDepthCents + detuneCents * detuneSpread[j] + dG;
+            return std::exp2 (cents / 1200.0f);
+        };
+        const bool airHolds = voice.airDrift[0].holdsFor (blockLength) && voice.airDrift[1].holdsFor (blockLength);
+
         for (int i = 0; i < blockLength; ++i)
         {
             voice.ampEnv.step();
             voice.filterEnv.step();
 
-            const float dG = voice.pitchDrift.advance (voice.rng) * driftDepthCents * 0.5f;
-            const float ratioG = keptExp2 (dG / 1200.0f, voice.driftExponent[Voice::numDroneOscillators],
-                                           voice.driftRatio[Voice::numDroneOscillators]);
+            float dG = heldDG;
+            float ratioG = heldRatio[Voice::numDroneOscillators];
+            if (driftsHold)
+                voice.pitchDrift.step (voice.rng);
+            else
+            {
+                dG = voice.pitchDrift.advance (voice.rng) * driftDepthCents * 0.5f;
+                ratioG = std::exp2 (dG / 1200.0f);
+            }
 
             float sumL = 0.0f;
             float sumR = 0.0f;
@@ -196,20 +220,14 @@ void renderVoice (Voice& voice,
                 // Unheard, the oscillators only move on, exactly as they would sounding.
                 for (int j = 0; j < Voice::numDroneOscillators; ++j)
                 {
-                    const float cents =
-                        voice.droneDrift[j].advance (voice.rng) * driftDepthCents + detuneCents * detuneSpread[j] + dG;
-                    advanceSawPhase (voice.sawPhase[j],
-                                     keptExp2 (cents / 1200.0f, voice.driftExponent[j], voice.driftRatio[j]) * f / sr);
+                    advanceSawPhase (voice.sawPhase[j], droneRatio (j, dG) * f / sr);
                 }
             }
             else
             {
                 for (int j = 0; j < Voice::numDroneOscillators; ++j)
                 {
-                    const float cents =
-                        voice.droneDrift[j].advance (voice.rng) * driftDepthCents + detuneCents * detuneSpread[j] + dG;
-                    const float increment =
-                        keptExp2 (cents / 1200.0f, voice.driftExponent[j], voice.driftRatio[j]) * f / sr;
+                    const float increment = droneRatio (j, dG) * f / sr;
                     const float saw = polyBlepSaw (voice.sawPhase[j], increment);
                     const float y = std::sin (0.5f * pi * fold * saw); // sine wavefolder
                     sumL += (1.0f - dronePan[j]) * y;
@@ -242,8 +260,10 @@ void renderVoice (Voice& voice,
             }
             else
             {
-                const float gA = voice.airDrift[0].advance (voice.rng);
-                const float gB = voice.airDrift[1].advance (voice.rng);
+                voice.airDrift[0].step (voice.rng);
+                voice.airDrift[1].step (voice.rng);
+                const float gA = airHolds ? voice.airDrift[0].previous : voice.airDrift[0].value();
+                const float gB = airHolds ? voice.airDrift[1].previous : voice.airDrift[1].value();
                 const float nA = voice.rng.nextBipolar();
                 const float nB = voice.rng.nextBipolar();
                 const float bandA = voice.airFilter[0].tick (nA).band;

@@ -17,7 +17,6 @@
 #include "engine/voice/TwistedStrings.h"
 
 #include <cstdint>
-#include <limits>
 
 namespace morvane
 {
@@ -38,11 +37,6 @@ struct Voice
     RandomWalk droneDrift[numDroneOscillators];
     RandomWalk pitchDrift;
     RandomWalk airDrift[2];
-    static constexpr float noValue = std::numeric_limits<float>::quiet_NaN();
-    // The last exponents of the drone ratios, then the pitch ratio, and their powers of two:
-    // a cache, so NaN to start (never equal).
-    float driftExponent[numDroneOscillators + 1] = {noValue, noValue, noValue, noValue, noValue, noValue};
-    float driftRatio[numDroneOscillators + 1] = {};
     DelayLine metalLineA, metalLineB;
     OnePole metalDampA, metalDampB;
     Svf filterL, filterR;
