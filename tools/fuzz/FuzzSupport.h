@@ -145,11 +145,10 @@ inline void touchEveryParameter (MorvaneProcessor& processor)
 
 // A processor built once and put back, after an input that changed it, into one known state: its tree as
 // built (an accepted state replaces the tree with one of the input's own, which may carry anything), the new
-// processor's values (a program change leaves the gate steps alone) and program, everything written into the
-// tree and then every parameter touched. Set directly, without a round trip through XML. Put back within the
-// input's own run, so that libFuzzer does not take the input's tree, still held, for a leak. With
-// MORVANE_FUZZ_CHECK_RESET set, every reset is also checked against the saved state, list of programs and
-// effect character the processor had when built.
+// processor's values (a program change leaves the gate steps alone) and program, and every parameter touched. Set
+// directly, without a round trip through XML. Put back within the input's own run, so that libFuzzer does not take the
+// input's tree, still held, for a leak. With MORVANE_FUZZ_CHECK_RESET set, every reset is also checked against the
+// saved state, list of programs and effect character the processor had when built.
 class ReusedProcessor
 {
 public:
@@ -178,8 +177,6 @@ public:
                 parameters[i]->setValueNotifyingHost (values[static_cast<size_t> (i)]);
         if (checkingReuse())
             expectReset();
-        else
-            processor.parameters.copyState();
         touchEveryParameter (processor);
     }
 
