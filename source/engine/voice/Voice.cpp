@@ -164,32 +164,32 @@ void renderVoice (Voice& voice,
         if (p.symphonyLevel > audibleLevel)
             voice.strings.updateBlock (p.symphonyTwist, blockLength);
 
-        // While the drift walks hold still (all through their first segment) the drone's and the
-        // pitch's ratios stay as they are: taken once for the block, with no cosines.
-        bool driftsHold = voice.pitchDrift.holdsFor (blockLength);
-        for (const auto& walk : voice.droneDrift)
-            driftsHold = driftsHold && walk.holdsFor (blockLength);
+        // While a drift walk holds still (all through its first segment) it needs no cosine, and a
+        // drone oscillator whose walk and the pitch walk both hold keeps its ratio for the block.
+        const bool pitchHolds = voice.pitchDrift.holdsFor (blockLength);
+        bool walkHolds[Voice::numDroneOscillators];
         float heldRatio[Voice::numDroneOscillators + 1] = {};
         const float heldDG = voice.pitchDrift.previous * driftDepthCents * 0.5f;
-        if (driftsHold)
+        for (int j = 0; j < Voice::numDroneOscillators; ++j)
         {
-            for (int j = 0; j < Voice::numDroneOscillators; ++j)
+            walkHolds[j] = voice.droneDrift[j].holdsFor (blockLength);
+            if (pitchHolds && walkHolds[j])
             {
                 const float cents =
                     voice.droneDrift[j].previous * driftDepthCents + detuneCents * detuneSpread[j] + heldDG;
                 heldRatio[j] = std::exp2 (cents / 1200.0f);
             }
-            heldRatio[Voice::numDroneOscillators] = std::exp2 (heldDG / 1200.0f);
         }
+        if (pitchHolds)
+            heldRatio[Voice::numDroneOscillators] = std::exp2 (heldDG / 1200.0f);
         const auto droneRatio = [&] (int j, float dG)
         {
-            if (driftsHold)
-            {
-                voice.droneDrift[j].step (voice.rng);
+            auto& walk = voice.droneDrift[j];
+            walk.step (voice.rng);
+            if (pitchHolds && walkHolds[j])
                 return heldRatio[j];
-            }
-            const float cents =
-                voice.droneDrift[j].advance (voice.rng) * driftDepthCents + detuneCents * detuneSpread[j] + dG;
+            const float drift = walkHolds[j] ? walk.previous : walk.value();
+            const float cents = drift * driftDepthCents + detuneCents * detuneSpread[j] + dG;
             return std::exp2 (cents / 1200.0f);
         };
         const bool airHolds = voice.airDrift[0].holdsFor (blockLength) && voice.airDrift[1].holdsFor (blockLength);
@@ -201,11 +201,10 @@ void renderVoice (Voice& voice,
 
             float dG = heldDG;
             float ratioG = heldRatio[Voice::numDroneOscillators];
-            if (driftsHold)
-                voice.pitchDrift.step (voice.rng);
-            else
+            voice.pitchDrift.step (voice.rng);
+            if (!pitchHolds)
             {
-                dG = voice.pitchDrift.advance (voice.rng) * driftDepthCents * 0.5f;
+                dG = voice.pitchDrift.value() * driftDepthCents * 0.5f;
                 ratioG = std::exp2 (dG / 1200.0f);
             }
 
