@@ -122,22 +122,37 @@ void drawPanelFrame (juce::Graphics& g, juce::Random& random, juce::Rectangle<fl
 // A badge draws within its box and its shadow, 2.5 below and right. Clipped to that first, every fill and
 // shadow inside works on a region of the badge's size, not of the whole background: the same pixels,
 // a fraction of the time.
-static void clipToBadge (juce::Graphics& g, juce::Rectangle<float> r)
+namespace
 {
-    g.saveState();
-    g.reduceClipRegion (r.expanded (4.0f).getSmallestIntegerContainer());
-}
+    // What both badges share: the clip to the badge's own box, the metal disc, and the clip to the disc's
+    // inner face, whose rectangle is returned. endBadge undoes both clips.
+    struct BadgeFace
+    {
+        float cx, cy, radius;
+        juce::Rectangle<float> inner;
+    };
+
+    BadgeFace beginBadge (juce::Graphics& g, juce::Rectangle<float> r)
+    {
+        g.saveState();
+        g.reduceClipRegion (r.expanded (4.0f).getSmallestIntegerContainer());
+        const float cx = r.getCentreX();
+        const float cy = r.getCentreY();
+        const float radius = std::min (r.getWidth(), r.getHeight()) / 2.0f;
+        drawBadgeDisc (g, r, cx, cy, radius);
+        return {cx, cy, radius, clipToInnerDisc (g, r, radius)};
+    }
+
+    void endBadge (juce::Graphics& g)
+    {
+        g.restoreState();
+        g.restoreState();
+    }
+} // namespace
 
 void drawLogoBadge (juce::Graphics& g, juce::Rectangle<float> r)
 {
-    clipToBadge (g, r);
-    const float cx = r.getCentreX();
-    const float cy = r.getCentreY();
-    const float radius = std::min (r.getWidth(), r.getHeight()) / 2.0f;
-
-    drawBadgeDisc (g, r, cx, cy, radius);
-
-    const auto inner = clipToInnerDisc (g, r, radius);
+    const auto [cx, cy, radius, inner] = beginBadge (g, r);
     const float ix = inner.getX();
     const float iy = inner.getY();
     const float iw = inner.getWidth();
@@ -169,20 +184,12 @@ void drawLogoBadge (juce::Graphics& g, juce::Rectangle<float> r)
         g.fillPath (clawBlade (from, to, middle, ux, uy, 0.8f * t));
     }
 
-    g.restoreState();
-    g.restoreState();
+    endBadge (g);
 }
 
 void drawEmblemBadge (juce::Graphics& g, juce::Rectangle<float> r)
 {
-    clipToBadge (g, r);
-    const float cx = r.getCentreX();
-    const float cy = r.getCentreY();
-    const float radius = std::min (r.getWidth(), r.getHeight()) / 2.0f;
-
-    drawBadgeDisc (g, r, cx, cy, radius);
-
-    const auto inner = clipToInnerDisc (g, r, radius);
+    const auto [cx, cy, radius, inner] = beginBadge (g, r);
     const float ix = inner.getX();
     const float iy = inner.getY();
     const float iw = inner.getWidth();
@@ -243,7 +250,6 @@ void drawEmblemBadge (juce::Graphics& g, juce::Rectangle<float> r)
     for (const auto& window : windows)
         g.fillRect (ix + window[0] * iw - 0.018f * iw, iy + window[1] * ih, 0.036f * iw, 0.07f * ih);
 
-    g.restoreState();
-    g.restoreState();
+    endBadge (g);
 }
 } // namespace morvane
