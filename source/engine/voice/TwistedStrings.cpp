@@ -1,7 +1,9 @@
 #include "engine/voice/TwistedStrings.h"
 
+#include "engine/blocks/DoublePair.h"
 #include "engine/blocks/EngineMath.h"
-#include "engine/blocks/PolyBlep.h"
+#include "engine/blocks/FastMath.h"
+#include "engine/voice/FloatQuad.h"
 #include "engine/voice/NoteSeed.h"
 
 #include <algorithm>
@@ -16,15 +18,9 @@ namespace
     float smoothstep (float l) noexcept { return (3.0f - 2.0f * l) * l * l; }
 
     float wrapped (float phase) noexcept { return phase >= 1.0f ? phase - 1.0f : phase; }
-} // namespace
 
-float stringBody (Svf bank[5], float x) noexcept
-{
-    float y = 0.35f * x;
-    for (int j = 0; j < 5; ++j)
-        y += stringBodyMix[j] * bank[j].tick (x).band;
-    return y;
-}
+    float horizontalSum (FloatQuad v) noexcept { return (v[0] + v[1]) + (v[2] + v[3]); }
+} // namespace
 
 void TwistedStrings::startNote (int note, float noteFrequency, float noteVelocity) noexcept
 {
@@ -35,10 +31,10 @@ void TwistedStrings::startNote (int note, float noteFrequency, float noteVelocit
     velocity = noteVelocity;
     bodyRegister = note < 43 ? 0.5f : (note < 55 ? 0.72f : 1.0f);
 
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < numPlayers; ++i)
     {
         auto& p = partials[i];
-        p.phase = rng.nextFloat();
+        lanes.phase[i] = rng.nextFloat();
         p.detune = 2.0f * rng.nextFloat() - 1.0f;
         p.vibratoRate = 1.4f * rng.nextFloat() + 4.8f;
         p.vibratoPhase = rng.nextFloat();
@@ -47,32 +43,101 @@ void TwistedStrings::startNote (int note, float noteFrequency, float noteVelocit
         p.onsetDelay = 0.03f * rng.nextFloat();
         p.attackTime = 0.12f * rng.nextFloat() + 0.07f;
         p.pan = static_cast<float> (i % 8) / 7.0f * 0.76f + 0.12f;
-        p.drift.restart();
-        p.drift.increment = (0.25f * rng.nextFloat() + 0.08f) / sr;
-        p.increment = noteFrequency / sr;
+        lanes.walkPrevious[i] = 0.0f;
+        lanes.walkNext[i] = 0.0f;
+        lanes.walkPhase[i] = 0.0f;
+        lanes.walkIncrement[i] = (0.25f * rng.nextFloat() + 0.08f) / sr;
+        lanes.increment[i] = noteFrequency / sr;
         p.gain = 0.0f;
+        lanes.gainLeft[i] = 0.0f;
+        lanes.gainRight[i] = 0.0f;
+        lanes.bowGain[i] = 0.0f;
     }
 
     tremoloPhase = rng.nextFloat();
 
-    for (auto* filter : {&toneL, &toneR, &edgeL, &edgeR, &bowFilter})
-        filter->resetState();
-    for (int j = 0; j < 5; ++j)
-    {
-        bodyA[j].resetState();
-        bodyB[j].resetState();
-    }
+    tone.resetState();
+    edge.resetState();
+    bowFilter.resetState();
 
     // The body, the edge and the bow filter keep their tuning for the whole note.
     for (int j = 0; j < 5; ++j)
     {
         const float w = std::min ((j < 3 ? bodyRegister : 0.2f * bodyRegister + 0.8f) * stringBodyHz[j], 0.45f * sr);
-        SvfCoefficients (bodyA[j], w, stringBodyQ[j], sr);
-        SvfCoefficients (bodyB[j], 1.03f * w, stringBodyQ[j], sr);
+        Svf left, right;
+        SvfCoefficients (left, w, stringBodyQ[j], sr);
+        SvfCoefficients (right, 1.03f * w, stringBodyQ[j], sr);
+        auto& filters = body.filters[j / 2];
+        const int lane = 2 * (j % 2);
+        filters.setLane (lane, left);
+        filters.setLane (lane + 1, right);
+        body.mix[j / 2][lane] = stringBodyMix[j];
+        body.mix[j / 2][lane + 1] = stringBodyMix[j];
     }
-    SvfCoefficients (edgeL, 2800.0f, 0.7f, sr);
-    SvfCoefficients (edgeR, 2800.0f, 0.7f, sr);
+    for (auto& filters : body.filters)
+        filters.resetState();
+    Svf edgeTuning;
+    SvfCoefficients (edgeTuning, 2800.0f, 0.7f, sr);
+    for (int lane = 0; lane < 4; ++lane)
+        edge.setLane (lane, edgeTuning);
     SvfCoefficients (bowFilter, std::min (6.0f * frequency, 7000.0f), 1.2f, sr);
+}
+
+void TwistedStrings::stepDrift (int blockLength, float* value) noexcept
+{
+    // The walks step at the sample rate: four at a time while none of them ends a segment, which
+    // each does once in seconds. A walk that ends one steps again alone, in player order, so that
+    // its draw comes where it always did.
+    const int steps = std::max (blockLength, 1);
+    alignas (16) float first[StringLanes::size]; // the phase after the block's first step
+    bool ends[StringLanes::size] = {};
+    for (int j = 0; j < StringLanes::size; j += 4)
+    {
+        const FloatQuad increment = loadQuad (lanes.walkIncrement + j);
+        FloatQuad phase = loadQuad (lanes.walkPhase + j) + increment;
+        storeQuad (first + j, phase);
+        for (int k = 1; k < steps; ++k)
+            phase += increment;
+        const MaskQuad segmentEnds = phase >= splatQuad (1.0f);
+        for (int i = 0; i < 4; ++i)
+        {
+            ends[j + i] = segmentEnds[i] != 0;
+            if (!ends[j + i])
+                lanes.walkPhase[j + i] = phase[i];
+        }
+    }
+    for (int i = 0; i < numPlayers; ++i)
+    {
+        if (!ends[i])
+            continue;
+        float phase = lanes.walkPhase[i];
+        for (int k = 0; k < steps; ++k)
+        {
+            phase += lanes.walkIncrement[i];
+            if (phase >= 1.0f)
+            {
+                lanes.walkPrevious[i] = lanes.walkNext[i];
+                phase -= 1.0f;
+                lanes.walkNext[i] = rng.nextBipolar();
+            }
+            if (k == 0)
+                first[i] = phase;
+        }
+        lanes.walkPhase[i] = phase;
+    }
+
+    // RandomWalk::value at the first step, its cosines two at a time.
+    alignas (16) double cosines[numPlayers];
+    for (int i = 0; i < numPlayers; i += 2)
+    {
+        const DoublePair argument = {static_cast<double> (pi * first[i]), static_cast<double> (pi * first[i + 1])};
+        storePair (cosines + i, fastmath::sinOfPair (argument + fastmath::halfPiDouble));
+    }
+    for (int i = 0; i < numPlayers; ++i)
+    {
+        const float previous = lanes.walkPrevious[i];
+        value[i] = previous + (lanes.walkNext[i] - previous) * (0.5f - 0.5f * static_cast<float> (cosines[i]));
+    }
 }
 
 void TwistedStrings::updateBlock (float symphonyTwist, int blockLength) noexcept
@@ -87,69 +152,98 @@ void TwistedStrings::updateBlock (float symphonyTwist, int blockLength) noexcept
     const float spread = 38.0f * x + 3.0f;
     const float sag = 180.0f * x * std::min (t / 7.0f, 1.0f);
 
-    for (int i = 0; i < 10; ++i)
+    // Only each walk's value at the block start is used.
+    alignas (16) float drift[StringLanes::size];
+    stepDrift (blockLength, drift);
+
+    alignas (16) double vibrato[numPlayers];
+    for (int i = 0; i < numPlayers; i += 2)
     {
         auto& p = partials[i];
+        auto& q = partials[i + 1];
         p.vibratoPhase = wrapped (p.vibratoPhase + vibratoFactor * p.vibratoRate);
+        q.vibratoPhase = wrapped (q.vibratoPhase + vibratoFactor * q.vibratoRate);
+        const DoublePair argument = {static_cast<double> (twoPi * p.vibratoPhase),
+                                     static_cast<double> (twoPi * q.vibratoPhase)};
+        storePair (vibrato + i, fastmath::sinOfPair (argument));
+    }
 
-        // The walk runs at the sample rate; only its value at the block start is used.
-        const float d = p.drift.advance (rng);
-        for (int k = 1; k < blockLength; ++k)
-            p.drift.step (rng);
-
+    alignas (16) double octaves[numPlayers];
+    for (int i = 0; i < numPlayers; ++i)
+    {
+        const auto& p = partials[i];
         const float vib = smoothstep (std::clamp ((t - p.vibratoDelay) / 0.45f, 0.0f, 1.0f));
         // The ensemble spreads, wanders and sags as the note is held.
-        const float cents = std::sin (twoPi * p.vibratoPhase) * p.vibratoDepth * vibratoScale * vib +
-                            spread * p.detune + 110.0f * x * d - sag * (0.4f * std::abs (p.detune) + 0.6f);
+        const float cents = static_cast<float> (vibrato[i]) * p.vibratoDepth * vibratoScale * vib + spread * p.detune +
+                            110.0f * x * drift[i] - sag * (0.4f * std::abs (p.detune) + 0.6f);
+        octaves[i] = static_cast<double> (cents / 1200.0f);
+    }
+    alignas (16) double ratios[numPlayers];
+    for (int i = 0; i < numPlayers; i += 2) // |octaves| stays below 1
+        storePair (ratios + i, fastmath::exp2OfPair (loadPair (octaves + i)));
+
+    for (int i = 0; i < numPlayers; ++i)
+    {
+        auto& p = partials[i];
         const float m = i < 8 ? 1.0f : (i == 8 ? 1.0595f : 1.4142f);
-        p.increment = std::min (std::exp2 (cents / 1200.0f) * m * frequency / sr, maxIncrement);
+        lanes.increment[i] = std::min (static_cast<float> (ratios[i]) * m * frequency / sr, maxIncrement);
 
         const float env = smoothstep (std::clamp ((t - p.onsetDelay) / p.attackTime, 0.0f, 1.0f));
         p.gain = i < 8 ? env : env * x * x * 0.5f;
+        const bool audible = p.gain >= 0.0005f;
+        lanes.gainLeft[i] = audible ? (1.0f - p.pan) * p.gain : 0.0f;
+        lanes.gainRight[i] = audible ? p.pan * p.gain : 0.0f;
+        lanes.bowGain[i] = audible ? p.gain : 0.0f;
     }
 
-    // The tone opens within the first tenths of a second.
-    const float fc = std::min (((1.0f - std::exp (-t / 0.07f)) * 6500.0f * (0.45f * velocity + 0.55f) + 1400.0f) *
-                                   (0.3f * x + 0.85f),
-                               0.45f * sr);
-    SvfCoefficients (toneL, fc, 0.7f, sr);
-    SvfCoefficients (toneR, fc, 0.7f, sr);
+    // The tone opens within the first tenths of a second; both sides share its coefficients.
+    const float fc =
+        std::min (((1.0f - fastExp (-t / 0.07f)) * 6500.0f * (0.45f * velocity + 0.55f) + 1400.0f) * (0.3f * x + 0.85f),
+                  0.45f * sr);
+    Svf toneTuning;
+    SvfCoefficients (toneTuning, fc, 0.7f, sr);
+    tone.a1 = splatQuad (toneTuning.a1);
+    tone.a2 = splatQuad (toneTuning.a2);
+    tone.a3 = splatQuad (toneTuning.a3);
+    tone.k = splatQuad (toneTuning.k);
 
     bowNoise = 0.07f * x + 0.02f;
     screech = 0.9f * x;
     tremoloPhase = wrapped (tremoloPhase + 11.0f * a);
     time += a;
-    tremolo = 1.0f - (0.5f * std::sin (twoPi * tremoloPhase) + 0.5f) * 0.55f * std::pow (x, 1.5f);
+    tremolo = 1.0f - (0.5f * fastSin (twoPi * tremoloPhase) + 0.5f) * 0.55f * (x * std::sqrt (x));
 }
 
 void TwistedStrings::render (float& left, float& right) noexcept
 {
-    float sumL = 0.0f;
-    float sumR = 0.0f;
-    float bowSum = 0.0f;
-    for (auto& p : partials)
+    FloatQuad sumL = splatQuad (0.0f);
+    FloatQuad sumR = splatQuad (0.0f);
+    FloatQuad bowSum = splatQuad (0.0f);
+    for (int j = 0; j < StringLanes::size; j += 4)
     {
-        if (p.gain < 0.0005f)
-        {
-            p.phase = wrapped (p.phase + p.increment);
-            continue;
-        }
-        const float y = polyBlepSaw (p.phase, p.increment);
-        sumL += (1.0f - p.pan) * p.gain * y;
-        sumR += p.pan * p.gain * y;
-        if (p.phase < 0.12f)
-            bowSum += p.gain; // the bow scrapes at the start of every cycle
+        FloatQuad phase = loadQuad (lanes.phase + j);
+        const FloatQuad y = polyBlepSawQuad (phase, loadQuad (lanes.increment + j));
+        storeQuad (lanes.phase + j, phase);
+        sumL += loadQuad (lanes.gainLeft + j) * y;
+        sumR += loadQuad (lanes.gainRight + j) * y;
+        // The bow scrapes at the start of every cycle.
+        bowSum += selectQuad (phase < splatQuad (0.12f), loadQuad (lanes.bowGain + j), splatQuad (0.0f));
     }
 
-    const float bow = bowFilter.tick (rng.nextBipolar()).band * bowSum * bowNoise;
-    const float l = toneL.tick (bow + sumL).low;
-    const float r = toneR.tick (bow + sumR).low;
-    const float bl = stringBody (bodyA, l);
-    const float br = stringBody (bodyB, r);
+    // {sumL, sumR, sumL, sumR}, each lane's sum in the same order.
+    const FloatQuad low = __builtin_shuffle (sumL, sumR, MaskQuad{0, 1, 4, 5});
+    const FloatQuad high = __builtin_shuffle (sumL, sumR, MaskQuad{2, 3, 6, 7});
+    const FloatQuad pairs = low + high;
+    const FloatQuad sides = pairs + __builtin_shuffle (pairs, MaskQuad{1, 0, 3, 2});
+    const FloatQuad players = __builtin_shuffle (sides, MaskQuad{0, 2, 0, 2});
+
+    const float bow = bowFilter.tick (rng.nextBipolar()).band * horizontalSum (bowSum) * bowNoise;
+    const FloatQuad bodied = stringBody (body, tone.tick (bow + players).low);
 
     // The players add up well above the other sources; 0.21 on each side brings them down to about the
     // drone's loudness at its default (within 2 dB at middle C).
-    left = tremolo * (edgeL.tick (bl).high * screech * 1.6f + bl) * 0.21f;
-    right = tremolo * (edgeR.tick (br).high * screech * 1.6f + br) * 0.21f;
+    const FloatQuad out = tremolo * (edge.tick (bodied).high * screech * 1.6f + bodied) * 0.21f;
+    left = out[0];
+    right = out[1];
 }
 } // namespace morvane

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "engine/blocks/RandomWalk.h"
 #include "engine/blocks/Svf.h"
 #include "engine/blocks/Xorshift32.h"
+#include "engine/voice/FloatQuad.h"
 
 namespace morvane
 {
-// One bowed player: a drifting, vibrating saw.
+// One bowed player's settings: a drifting, vibrating saw. Its phase, phase step and drift walk
+// live in StringLanes.
 struct StringPartial
 {
-    float phase = 0.0f;
-    RandomWalk drift;
-    float increment = 0.01f; // cycles per sample
-    float detune = 0.0f;     // -1 to 1
+    float detune = 0.0f; // -1 to 1
     float vibratoRate = 5.0f;
     float vibratoPhase = 0.0f;
     float vibratoDepth = 10.0f; // cents
@@ -23,13 +21,48 @@ struct StringPartial
     float gain = 0.0f;
 };
 
+// The players as they sound, one array per field so that four step at once; the two spare lanes
+// stay silent (no gain, no drift).
+struct StringLanes
+{
+    static constexpr int size = 12;
+
+    alignas (16) float phase[size] = {};                                            // saw phase
+    alignas (16) float increment[size] = {0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f, // cycles per sample
+                                          0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f};
+    alignas (16) float gainLeft[size] = {};  // (1 - pan) x gain, 0 while the player is inaudible
+    alignas (16) float gainRight[size] = {}; // pan x gain, likewise
+    alignas (16) float bowGain[size] = {};   // gain, likewise
+    // Each player's drift walk, as RandomWalk steps it.
+    alignas (16) float walkPrevious[size] = {};
+    alignas (16) float walkNext[size] = {};
+    alignas (16) float walkPhase[size] = {};
+    alignas (16) float walkIncrement[size] = {};
+};
+
 // The string body's five resonances.
 inline constexpr float stringBodyHz[5] = {275.0f, 460.0f, 1100.0f, 2700.0f, 3600.0f};
 inline constexpr float stringBodyQ[5] = {3.0f, 4.0f, 2.0f, 1.6f, 2.5f};
 inline constexpr float stringBodyMix[5] = {0.55f, 0.5f, 0.3f, 0.45f, 0.25f};
 
-// The dry signal plus the body's resonances.
-float stringBody (Svf bank[5], float x) noexcept;
+// The two string bodies as ten filters interleaved left and right ({A0, B0, A1, B1}, {A2, B2, A3,
+// B3}, {A4, B4, spare, spare}; B tuned 3 % higher), with each lane's share of the sum.
+struct StringBody
+{
+    SvfQuad filters[3];
+    FloatQuad mix[3] = {}; // stringBodyMix of the lane's resonance, 0 in the spare lanes
+};
+
+// The dry signal plus the body's resonances, for x = {left, right, left, right}; the result
+// comes in the same lanes.
+inline FloatQuad stringBody (StringBody& body, FloatQuad x) noexcept
+{
+    FloatQuad sum = body.mix[0] * body.filters[0].tick (x).band;
+    sum += body.mix[1] * body.filters[1].tick (x).band;
+    sum += body.mix[2] * body.filters[2].tick (x).band;
+    // The left resonances sit in lanes 0 and 2, the right in 1 and 3.
+    return 0.35f * x + (sum + __builtin_shuffle (sum, MaskQuad{2, 3, 0, 1}));
+}
 
 // Eight unison players and two dissonant ones (a semitone and a tritone up) through a string body.
 // "symphonyTwist" acts in every block.
@@ -45,17 +78,22 @@ struct TwistedStrings
     float tremoloPhase = 0.0f; // cycles of the 11 Hz tremolo
     float tremolo = 1.0f;
     Xorshift32 rng{0x9E3779B9u};
-    StringPartial partials[10];
-    Svf bodyA[5]; // left
-    Svf bodyB[5]; // right, tuned 3 % higher
-    Svf toneL;
-    Svf toneR;
-    Svf edgeL; // high output is the screech
-    Svf edgeR;
+    static constexpr int numPlayers = 10;
+
+    StringPartial partials[numPlayers];
+    StringLanes lanes;
+    // The tone, the body and the edge carry left and right in lanes {left, right, left, right}.
+    SvfQuad tone;
+    StringBody body;
+    SvfQuad edge; // its high output is the screech
     Svf bowFilter;
 
     void startNote (int note, float frequency, float velocity) noexcept;
     void updateBlock (float symphonyTwist, int blockLength) noexcept;
     void render (float& left, float& right) noexcept;
+
+private:
+    // Steps every drift walk through the block; value gets each walk's value after its first step.
+    void stepDrift (int blockLength, float* value) noexcept;
 };
 } // namespace morvane

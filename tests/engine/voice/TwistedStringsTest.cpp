@@ -1,5 +1,6 @@
 #include "engine/SourceHarness.h"
 
+#include "engine/blocks/RandomWalk.h"
 #include "engine/voice/TwistedStrings.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ TEST (TwistedStrings, NoTwistKeepsTheDissonantPlayersSilentAndTheEnsembleTight)
               EXPECT_EQ (s.partials[8].gain, 0.0f);
               EXPECT_EQ (s.partials[9].gain, 0.0f);
               for (int i = 0; i < 8; ++i)
-                  widest = std::max (widest, std::abs (cents (s.partials[i].increment * rate, f)));
+                  widest = std::max (widest, std::abs (cents (s.lanes.increment[i] * rate, f)));
               lowestTremolo = std::min (lowestTremolo, s.tremolo);
           });
     // 3 cents of detune plus at most 15 cents of vibrato; no drift and no sag.
@@ -93,7 +94,7 @@ TEST (TwistedStrings, FullTwistSpreadsSagsAndBringsInTheDissonantPlayersAtHalfLe
     // Past 7 s every player has sagged by 108 to 180 cents, give or take spread, wander and vibrato.
     double mean = 0.0;
     for (int i = 0; i < 8; ++i)
-        mean += cents (s.partials[i].increment * rate, f) / 8.0;
+        mean += cents (s.lanes.increment[i] * rate, f) / 8.0;
     EXPECT_LT (mean, -108.0 + 41.0 + 110.0);
     EXPECT_GT (mean, -180.0 - 41.0 - 110.0 - 48.0);
     EXPECT_LT (mean, -30.0);
@@ -124,8 +125,8 @@ TEST (TwistedStrings, NoPhaseStepEverExceeds045)
         const auto out = play (s, 1.0f, 4 * 48000,
                                [&] (int)
                                {
-                                   for (const auto& p : s.partials)
-                                       largest = std::max (largest, p.increment);
+                                   for (int i = 0; i < TwistedStrings::numPlayers; ++i)
+                                       largest = std::max (largest, s.lanes.increment[i]);
                                });
         EXPECT_LE (largest, 0.45f) << note;
         EXPECT_TRUE (allFinite (out.left) && allFinite (out.right));
@@ -146,4 +147,48 @@ TEST (TwistedStrings, PlayersComeInAfterTheirOnsetAndAttack)
     play (s, 0.3f, static_cast<int> (0.23f * rate));
     for (int i = 0; i < 8; ++i)
         EXPECT_FLOAT_EQ (s.partials[i].gain, 1.0f) << i;
+}
+
+TEST (TwistedStrings, DriftWalksStepAtTheSampleRateAndDrawInPlayerOrder)
+{
+    // Each player's walk against a RandomWalk stepped as the block update describes: advanced
+    // once, then stepped for the rest of the block, player by player, all drawing from the
+    // strings' generator; some blocks short. With the rates drawn at the note start, 40 s so
+    // that every walk ends several segments; then with every walk at one fast rate, so that
+    // they all end their segments in the same blocks and the order of the draws shows.
+    for (const float sharedIncrement : {0.0f, 1.0f / 4000.0f})
+    {
+        TwistedStrings s;
+        s.startNote (50, noteHz (50), 1.0f);
+        RandomWalk walks[TwistedStrings::numPlayers];
+        for (int i = 0; i < TwistedStrings::numPlayers; ++i)
+        {
+            if (sharedIncrement > 0.0f)
+                s.lanes.walkIncrement[i] = sharedIncrement;
+            walks[i].increment = s.lanes.walkIncrement[i];
+        }
+        Xorshift32 rng = s.rng;
+        int segmentsEnded = 0;
+        for (int block = 0; block < 40 * 3000; ++block)
+        {
+            const int length = block % 7 == 3 ? 1 + block % 16 : 16;
+            for (auto& walk : walks)
+            {
+                const float before = walk.phase;
+                walk.advance (rng);
+                for (int k = 1; k < length; ++k)
+                    walk.step (rng);
+                segmentsEnded += walk.phase < before;
+            }
+            s.updateBlock (1.0f, length);
+            ASSERT_EQ (s.rng.state, rng.state) << "block " << block << " shared " << sharedIncrement;
+            for (int i = 0; i < TwistedStrings::numPlayers; ++i)
+            {
+                ASSERT_EQ (s.lanes.walkPhase[i], walks[i].phase) << "player " << i << " block " << block;
+                ASSERT_EQ (s.lanes.walkPrevious[i], walks[i].previous) << "player " << i << " block " << block;
+                ASSERT_EQ (s.lanes.walkNext[i], walks[i].next) << "player " << i << " block " << block;
+            }
+        }
+        EXPECT_GT (segmentsEnded, 30) << sharedIncrement;
+    }
 }

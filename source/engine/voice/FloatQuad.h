@@ -1,0 +1,119 @@
+#pragma once
+
+#include "engine/blocks/Svf.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace morvane
+{
+// Four floats in one SSE2 register (the x86-64 baseline, so no run-time dispatch). The sources'
+// banks of players, pipes and filters step four lanes at a time with it; each lane computes what
+// its scalar form would, and sums across lanes run in a fixed order on every machine.
+using FloatQuad = float __attribute__ ((vector_size (16)));
+using MaskQuad = int32_t __attribute__ ((vector_size (16)));
+
+// From and to 16-byte aligned addresses only (alignas (16) arrays at multiples of four).
+inline FloatQuad loadQuad (const float* from) noexcept
+{
+    FloatQuad v;
+    std::memcpy (&v, __builtin_assume_aligned (from, 16), sizeof v);
+    return v;
+}
+
+inline void storeQuad (float* to, FloatQuad v) noexcept
+{
+    std::memcpy (__builtin_assume_aligned (to, 16), &v, sizeof v);
+}
+
+inline FloatQuad splatQuad (float x) noexcept { return FloatQuad{x, x, x, x}; }
+
+// Lane by lane: mask ? a : b, for masks from comparisons (every bit set or none).
+inline FloatQuad selectQuad (MaskQuad mask, FloatQuad a, FloatQuad b) noexcept
+{
+    MaskQuad ai, bi;
+    std::memcpy (&ai, &a, sizeof ai);
+    std::memcpy (&bi, &b, sizeof bi);
+    const MaskQuad r = (ai & mask) | (bi & ~mask);
+    FloatQuad out;
+    std::memcpy (&out, &r, sizeof out);
+    return out;
+}
+
+// Lane by lane: x - 1 where x >= 1, else x (a phase wrapped once).
+inline FloatQuad wrappedQuad (FloatQuad x) noexcept
+{
+    return x - selectQuad (x >= splatQuad (1.0f), splatQuad (1.0f), splatQuad (0.0f));
+}
+
+// The band-limited saw of polyBlepSaw on four phases at once, the step correction near the reset
+// chosen by masks, not branches: with e the signed distance to the reset (phase, or phase - 1
+// past one half), the correction is (1 - |e| / increment)^2 within one step of it, added after
+// the reset and taken off before it. The same values as polyBlepSaw within a few float steps,
+// and the same phase step.
+inline FloatQuad polyBlepSawQuad (FloatQuad& phase, FloatQuad increment) noexcept
+{
+    const FloatQuad one = splatQuad (1.0f);
+    const FloatQuad e = phase - selectQuad (phase >= splatQuad (0.5f), one, splatQuad (0.0f));
+    const MaskQuad signBit = MaskQuad{} + static_cast<int32_t> (0x80000000u);
+    MaskQuad eBits;
+    std::memcpy (&eBits, &e, sizeof eBits);
+    const MaskQuad magnitudeBits = eBits & ~signBit;
+    FloatQuad magnitude;
+    std::memcpy (&magnitude, &magnitudeBits, sizeof magnitude);
+    FloatQuad m = one - magnitude / increment;
+    m = selectQuad (m > splatQuad (0.0f), m, splatQuad (0.0f));
+    const FloatQuad square = m * m;
+    MaskQuad squareBits;
+    std::memcpy (&squareBits, &square, sizeof squareBits);
+    squareBits ^= eBits & signBit;
+    FloatQuad correction;
+    std::memcpy (&correction, &squareBits, sizeof correction);
+    const FloatQuad y = 2.0f * phase - 1.0f + correction;
+    phase = wrappedQuad (phase + increment);
+    return y;
+}
+
+struct SvfQuadOutput
+{
+    FloatQuad band;
+    FloatQuad low;
+    FloatQuad high;
+};
+
+// Four Svf filters in lanes, each ticking as Svf::tick does.
+struct SvfQuad
+{
+    FloatQuad ic1eq = splatQuad (0.0f);
+    FloatQuad ic2eq = splatQuad (0.0f);
+    FloatQuad a1 = splatQuad (1.0f);
+    FloatQuad a2 = splatQuad (0.0f);
+    FloatQuad a3 = splatQuad (0.0f);
+    FloatQuad k = splatQuad (1.0f);
+
+    SvfQuadOutput tick (FloatQuad x) noexcept
+    {
+        const FloatQuad d = x - ic2eq;
+        const FloatQuad band = a1 * ic1eq + a2 * d;
+        const FloatQuad low = ic2eq + a2 * ic1eq + a3 * d;
+        ic1eq = 2.0f * band - ic1eq;
+        ic2eq = 2.0f * low - ic2eq;
+        return {band, low, x - k * band - low};
+    }
+
+    // The coefficients of one lane from a tuned Svf.
+    void setLane (int lane, const Svf& tuned) noexcept
+    {
+        a1[lane] = tuned.a1;
+        a2[lane] = tuned.a2;
+        a3[lane] = tuned.a3;
+        k[lane] = tuned.k;
+    }
+
+    void resetState() noexcept
+    {
+        ic1eq = splatQuad (0.0f);
+        ic2eq = splatQuad (0.0f);
+    }
+};
+} // namespace morvane
