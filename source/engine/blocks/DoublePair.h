@@ -61,5 +61,39 @@ namespace fastmath
         const DoublePair scale = sameBits<DoublePair> (biased << 52);
         return scale + scale * exp2MinusOneKernel (y - k);
     }
+
+    // log2 of each lane, for positive finite doubles (0 gives -1023): the exponent from the bits,
+    // the mantissa m taken into [sqrt 1/2, sqrt 2), and log2 m = 2 atanh (s) / ln 2 with
+    // s = (m - 1) / (m + 1), by its odd series (|s| < 0.172: the terms to s^17 leave under 1e-14).
+    inline DoublePair log2OfPair (DoublePair x) noexcept
+    {
+        const BitsPair bits = sameBits<BitsPair> (x);
+        const BitsPair mantissaBits = {0x000FFFFFFFFFFFFFu, 0x000FFFFFFFFFFFFFu};
+        const BitsPair exponentOfOne = {0x3FF0000000000000u, 0x3FF0000000000000u};
+        DoublePair m = sameBits<DoublePair> ((bits & mantissaBits) | exponentOfOne);
+        // The biased exponent as a double: its 11 bits under 2^52's exponent, then 2^52 taken off.
+        const BitsPair biased = (bits >> 52) & uint64_t{0x7FFu};
+        DoublePair e = sameBits<DoublePair> (biased | uint64_t{0x4330000000000000u}) - 4503599627370496.0 - 1023.0;
+        const BitsPair high = sameBits<BitsPair> (m > 1.4142135623730951);
+        m = sameBits<DoublePair> ((sameBits<BitsPair> (m * 0.5) & high) | (sameBits<BitsPair> (m) & ~high));
+        e += sameBits<DoublePair> (high & sameBits<BitsPair> (DoublePair{1.0, 1.0}));
+
+        const DoublePair s = (m - 1.0) / (m + 1.0);
+        const DoublePair u = s * s;
+        constexpr double c = 2.0 / 0.69314718055994530942; // 2 / ln 2
+        const DoublePair series =
+            ((((((((c / 17.0 * u + c / 15.0) * u + c / 13.0) * u + c / 11.0) * u + c / 9.0) * u + c / 7.0) * u +
+               c / 5.0) *
+                  u +
+              c / 3.0) *
+                 u +
+             c);
+        return e + s * series;
+    }
+
+    // x^y of each lane as 2^(y log2 x), for x >= 0 and |y log2 x| below 1000 (so 0 gives 2^(-1023 y),
+    // 0 as a float, only for 0.15 < y < 0.97); within 1e-13 relative, so a float rounded from it is
+    // nearly always the exact one.
+    inline DoublePair powOfPair (DoublePair x, double y) noexcept { return exp2OfPair (log2OfPair (x) * y); }
 } // namespace fastmath
 } // namespace morvane

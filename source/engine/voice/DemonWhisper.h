@@ -6,10 +6,10 @@
 
 namespace morvane
 {
-// One whispering mouth: three formants gliding from vowel to vowel, one syllable at a time.
+// One whispering mouth: three formants gliding from vowel to vowel, one syllable at a time. Its
+// formant filters live in DemonWhisper's lanes, so both mouths' six filters tick together.
 struct WhisperBank
 {
-    Svf formants[3];
     float current[3] = {500.0f, 1500.0f, 2500.0f}; // formant frequencies in use
     float target[3] = {500.0f, 1500.0f, 2500.0f};  // and the ones being approached
     float time = 0.0f;                             // seconds into the syllable
@@ -25,6 +25,24 @@ inline constexpr float vowelFormants[7][3] = {
     {300.0f, 870.0f, 2240.0f},  {660.0f, 1700.0f, 2400.0f}, {490.0f, 1350.0f, 1690.0f},
 };
 
+// The six formant filters (Svf's states and coefficients, one array per field): bank b's formant
+// i is lane 4b + i; lanes 3 and 7 stay at rest, so each bank's three tick as one group of four.
+struct WhisperFormants
+{
+    static constexpr int lanes = 8;
+
+    alignas (16) float ic1eq[lanes] = {};
+    alignas (16) float ic2eq[lanes] = {};
+    alignas (16) float a1[lanes] = {};
+    alignas (16) float a2[lanes] = {};
+    alignas (16) float a3[lanes] = {};
+    // The cut-off and rate each lane's coefficients were made for: unchanged, they are kept.
+    float cutoff[lanes] = {};
+    float rate[lanes] = {};
+
+    static constexpr int lane (int bank, int formant) noexcept { return 4 * bank + formant; }
+};
+
 // Two mouths whispering random syllables over a growling voiced source.
 struct DemonWhisper
 {
@@ -34,10 +52,14 @@ struct DemonWhisper
     float jitter = 0.0f; // slow random pitch deviation
     bool fry = false;    // flips every cycle: every other cycle is quieter
     Xorshift32 rng{0x9E3779B9u};
+    float sampleRateOfFixedFilters = 0.0f; // the rate pitchWobble and hissFilter were set for
     float sawPhase = 0.0f;
     OnePole pitchWobble;
     Svf hissFilter;
     WhisperBank banks[2];
+    WhisperFormants formants;
+
+    DemonWhisper() noexcept;
 
     void startNote (int note, float frequency) noexcept;
     void updateBlock (float whisperDemon, float airMotion) noexcept;

@@ -1,4 +1,5 @@
 #include "engine/blocks/FastMath.h"
+#include "engine/blocks/DoublePair.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,38 @@ namespace
         EXPECT_TRUE (std::isnan (fastExp (nan)));
         EXPECT_TRUE (std::isnan (fastExp2 (nan)));
         EXPECT_TRUE (std::isnan (fastTanh (nan)));
+    }
+
+    // The whispers' envelope shape: powf (x, 0.8f) over [0, 1], two lanes at once.
+    TEST (FastMath, PowerOfPairStaysWithinOneStepOfTheExactValueAnd1eMinus6OfTheLibrary)
+    {
+        const double y = 0.8f;
+        constexpr int steps = 400000;
+        for (const float scale : {1.0f, 1e-3f, 1e-20f})
+        {
+            for (int i = 0; i <= steps; i += 2)
+            {
+                const float x0 = scale * static_cast<float> (i) / static_cast<float> (steps);
+                const float x1 = scale * static_cast<float> (i + 1) / static_cast<float> (steps);
+                const auto both = fastmath::powOfPair (DoublePair{x0, x1}, y);
+                for (int lane = 0; lane < 2; ++lane)
+                {
+                    const float x = lane == 0 ? x0 : x1;
+                    const auto fast = static_cast<float> (both[lane]);
+                    const float library = std::pow (x, 0.8f);
+                    const auto exact = static_cast<float> (std::pow (static_cast<double> (x), y));
+                    const float step = std::nextafter (exact, std::numeric_limits<float>::infinity()) - exact;
+                    ASSERT_LE (std::fabs (fast - exact), step) << "pow(" << x << ", 0.8)";
+                    ASSERT_LE (std::fabs (fast - library), 1e-6f * library) << "pow(" << x << ", 0.8)";
+                }
+            }
+        }
+        const auto ends = fastmath::powOfPair (DoublePair{0.0, 1.0}, y);
+        EXPECT_EQ (static_cast<float> (ends[0]), 0.0f);
+        EXPECT_EQ (ends[1], 1.0);
+        const auto powers = fastmath::powOfPair (DoublePair{0.03125, 1024.0}, 0.8);
+        EXPECT_DOUBLE_EQ (powers[0], 0.0625);
+        EXPECT_DOUBLE_EQ (powers[1], 256.0);
     }
 } // namespace
 } // namespace morvane

@@ -99,9 +99,7 @@ TEST (DemonWhisper, SilentSyllableLetsOnlyTheHissThrough)
     }
     auto hissOnly = w;
     const auto out = whisper (w, 0.8f, 0.6f, 4800);
-    for (auto& bank : hissOnly.banks)
-        for (auto& f : bank.formants)
-            f = Svf{}; // the vowels would be multiplied by env = 0 anyway
+    hissOnly.formants = WhisperFormants{}; // the vowels would be multiplied by env = 0 anyway
     const auto reference = whisper (hissOnly, 0.8f, 0.6f, 4800);
     EXPECT_EQ (out.left, reference.left);
     EXPECT_GT (peak (out.left), 0.01f);
