@@ -92,13 +92,10 @@ void HellsBells::tune() noexcept
     }
 }
 
-void HellsBells::render (float& left, float& right) noexcept
+namespace
 {
-    auto& p = partials;
-    // Two partials at a time; each lane sums its own partials in order.
-    DoublePair sumsL = {};
-    DoublePair sumsR = {};
-    for (int k = 0; k < BellPartials::count; k += 2)
+    // Steps partials k and k + 1 one sample on; returns their new outputs.
+    DoublePair rotatePair (BellPartials& p, int k) noexcept
     {
         const DoublePair re = loadPair (p.re + k);
         const DoublePair im = loadPair (p.im + k);
@@ -107,11 +104,27 @@ void HellsBells::render (float& left, float& right) noexcept
         const DoublePair nextIm = re * s + im * c;
         storePair (p.re + k, re * c - im * s);
         storePair (p.im + k, nextIm);
-        sumsL += loadPair (p.left + k) * nextIm;
-        sumsR += loadPair (p.right + k) * nextIm;
+        return nextIm;
     }
-    auto sumL = static_cast<float> (sumsL[0] + sumsL[1]);
-    auto sumR = static_cast<float> (sumsR[0] + sumsR[1]);
+} // namespace
+
+void HellsBells::render (float& left, float& right) noexcept
+{
+    auto& p = partials;
+    // Two partials at a time. Every partial is panned 0.68 or 0.32, lane 0 of an even pair and
+    // lane 1 of an odd one the first way: the bank sums the two groups and weights each once.
+    static_assert (BellPartials::count % 4 == 0);
+    DoublePair evenPairs = {};
+    DoublePair oddPairs = {};
+    for (int k = 0; k < BellPartials::count; k += 4)
+    {
+        evenPairs += rotatePair (p, k);
+        oddPairs += rotatePair (p, k + 2);
+    }
+    const double toRight = evenPairs[0] + oddPairs[1];
+    const double toLeft = evenPairs[1] + oddPairs[0];
+    auto sumL = static_cast<float> (p.left[0] * toRight + p.left[1] * toLeft);
+    auto sumR = static_cast<float> (p.right[0] * toRight + p.right[1] * toLeft);
 
     const float sr = sampleRate;
     if (strikeTime < 0.08f * sr)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace morvane
 {
@@ -18,6 +19,42 @@ namespace
 
     // The rates (per second) of each type's decays, in the order its render reads them.
     constexpr double ln2 = 0.69314718055994530942;
+
+    // The partial bank runs ahead of the rest of a sting by up to this many samples.
+    constexpr int bankChunk = 64;
+    constexpr int bankQuads = 3;
+    constexpr int bankLanes = 4 * bankQuads;
+    static_assert (bankLanes >= StingSlot::numPartials);
+
+    using FloatQuad = float __attribute__ ((vector_size (16)));
+    using FloatDuo = float __attribute__ ((vector_size (8)));
+    using IntQuad = int32_t __attribute__ ((vector_size (16)));
+    using fastmath::sameBits;
+
+    FloatQuad loadQuad (const float* from) noexcept
+    {
+        FloatQuad v;
+        std::memcpy (&v, __builtin_assume_aligned (from, 16), sizeof v);
+        return v;
+    }
+
+    void storeQuad (float* to, FloatQuad v) noexcept { std::memcpy (__builtin_assume_aligned (to, 16), &v, sizeof v); }
+
+    DoublePair lowPair (FloatQuad v) noexcept
+    {
+        return __builtin_convertvector(__builtin_shufflevector (v, v, 0, 1), DoublePair);
+    }
+
+    DoublePair highPair (FloatQuad v) noexcept
+    {
+        return __builtin_convertvector(__builtin_shufflevector (v, v, 2, 3), DoublePair);
+    }
+
+    FloatQuad joinQuad (DoublePair low, DoublePair high) noexcept
+    {
+        return __builtin_shufflevector (__builtin_convertvector(low, FloatDuo), __builtin_convertvector(high, FloatDuo),
+                                        0, 1, 2, 3);
+    }
     constexpr double fallRates[4][StingSlot::numFalls] = {
         {70.0, 7.0, 2.4, 300.0, 1.8, 0.8 * ln2 / 12.0}, // Slam: click, pitch, body, attack, chord, sinking
         {},                                             // Shriek Stabs: each stab restarts its own
@@ -60,6 +97,11 @@ void StingSlot::start (int note, float noteVelocity, int32_t stingType) noexcept
         fall[k] = 1.0;
         fallStep[k] = std::exp (-fallRates[type][k] / static_cast<double> (sampleRate));
     }
+    for (int i = 0; i < numPartials; ++i)
+    {
+        partialFall[i] = 1.0;
+        partialFallStep[i] = std::exp (-2.0 / (static_cast<double> (partialDecay[i]) * sampleRate));
+    }
 
     for (auto& filter : filters)
         filter.resetState();
@@ -73,34 +115,44 @@ void StingSlot::render (float* left, float* right, int numSamples, float level) 
         return;
 
     const float gain = (velocity * 0.55f + 0.45f) * level;
-    for (int i = 0; i < numSamples && active; ++i)
+    const bool withPartials = type != shriekStabs && type != subBoom;
+    for (int start = 0; start < numSamples && active; start += bankChunk)
     {
-        const float t = elapsed / sampleRate;
-        float outL = 0.0f;
-        float outR = 0.0f;
-        switch (type)
-        {
-            case slam:
-                renderSlam (t, outL, outR);
-                break;
-            case shriekStabs:
-                renderShriekStabs (t, outL, outR);
-                break;
-            case subBoom:
-                renderSubBoom (t, outL, outR);
-                break;
-            default:
-                renderMetalCrash (t, outL, outR);
-                break;
-        }
+        const int length = std::min (bankChunk, numSamples - start);
+        float bankL[bankChunk];
+        float bankR[bankChunk];
+        if (withPartials)
+            renderPartialBank (type == slam ? 0.35f : 1.0f, length, bankL, bankR);
 
-        left[i] += fastTanh (2.2f * outL) * gain * 1.05f;
-        right[i] += fastTanh (2.2f * outR) * gain * 1.05f;
-        elapsed += 1.0f;
-        for (int k = 0; k < numFalls; ++k)
-            fall[k] *= fallStep[k];
-        if (t > lengthSeconds)
-            active = false;
+        for (int i = 0; i < length && active; ++i)
+        {
+            const float t = elapsed / sampleRate;
+            float outL = 0.0f;
+            float outR = 0.0f;
+            switch (type)
+            {
+                case slam:
+                    renderSlam (t, bankL[i], bankR[i], outL, outR);
+                    break;
+                case shriekStabs:
+                    renderShriekStabs (t, outL, outR);
+                    break;
+                case subBoom:
+                    renderSubBoom (t, outL, outR);
+                    break;
+                default:
+                    renderMetalCrash (bankL[i], bankR[i], outL, outR);
+                    break;
+            }
+
+            left[start + i] += fastTanh (2.2f * outL) * gain * 1.05f;
+            right[start + i] += fastTanh (2.2f * outR) * gain * 1.05f;
+            elapsed += 1.0f;
+            for (int k = 0; k < numFalls; ++k)
+                fall[k] *= fallStep[k];
+            if (t > lengthSeconds)
+                active = false;
+        }
     }
 }
 
@@ -112,7 +164,7 @@ float StingSlot::advanceBody (float hz) noexcept
     return fastSin (twoPi * phase);
 }
 
-void StingSlot::renderSlam (float t, float& outL, float& outR) noexcept
+void StingSlot::renderSlam (float t, float bankL, float bankR, float& outL, float& outR) noexcept
 {
     const float click = 1.4f * fallAt (0) * filters[0].tick (rng.nextBipolar()).high;
 
@@ -139,11 +191,8 @@ void StingSlot::renderSlam (float t, float& outL, float& outR) noexcept
     const float lowA = filters[3].tick (groupA).low;
     const float lowB = filters[4].tick (groupB).low;
 
-    float pL, pR;
-    renderPartials (t, 0.35f, pL, pR);
-
-    outL = body + click + env * lowA + 0.4f * env * lowB + pL;
-    outR = body + click + env * lowB + 0.4f * env * lowA + pR;
+    outL = body + click + env * lowA + 0.4f * env * lowB + bankL;
+    outR = body + click + env * lowB + 0.4f * env * lowA + bankR;
 }
 
 void StingSlot::renderShriekStabs (float t, float& outL, float& outR) noexcept
@@ -200,57 +249,100 @@ void StingSlot::renderSubBoom (float t, float& outL, float& outR) noexcept
     outR = click + body + 0.9f * rumble + sub;
 }
 
-void StingSlot::renderMetalCrash (float t, float& outL, float& outR) noexcept
+void StingSlot::renderMetalCrash (float bankL, float bankR, float& outL, float& outR) noexcept
 {
     const float hiss = (0.25f * fallAt (0) + 1.2f * fallAt (1)) * filters[0].tick (rng.nextBipolar()).high;
 
-    float pL, pR;
-    renderPartials (t, 1.0f, pL, pR);
-
     const float ring = advanceBody (60.0f * fallAt (2) + 55.0f) * fallAt (3) * 0.7f;
 
-    outL = 1.5f * pL + hiss + ring;
-    outR = 0.95f * hiss + 1.5f * pR + ring;
+    outL = 1.5f * bankL + hiss + ring;
+    outR = 0.95f * hiss + 1.5f * bankR + ring;
 }
 
 void StingSlot::renderPartials (float t, float gain, float& outL, float& outR) noexcept
 {
-    // The phases step one by one; the sines and envelopes are then evaluated two at a time,
-    // with the values fastSin and fastExp give.
     static_assert (numPartials % 2 == 0);
-    bool audible[numPartials];
-    alignas (16) double sineOf[numPartials];
-    alignas (16) double powerOf[numPartials]; // the envelope as a power of two; t / decay stays below 20
+    alignas (16) double power[numPartials]; // the envelope as a power of two; t / decay stays below 20
+    for (int i = 0; i < numPartials; ++i)
+        power[i] = static_cast<double> (-2.0f * t / partialDecay[i]) * fastmath::log2e;
+    for (int i = 0; i < numPartials; i += 2)
+        storePair (partialFall + i, fastmath::exp2OfPair (loadPair (power + i)));
+    renderPartialBank (gain, 1, &outL, &outR);
+}
+
+void StingSlot::renderPartialBank (float gain, int numSamples, float* outL, float* outR) noexcept
+{
+    // Three quads of partials, two lanes spare and silent. The phases step in floats as one at a
+    // time would, and the sines have fastSin's values.
+    alignas (16) float phases[bankLanes] = {};
+    alignas (16) float increment[bankLanes] = {};
+    alignas (16) float divisor[bankLanes];
+    alignas (16) float shareL[bankLanes] = {};
+    alignas (16) float shareR[bankLanes] = {};
+    alignas (16) double envelope[bankLanes] = {};
+    alignas (16) double envelopeStep[bankLanes] = {};
+    for (int i = 0; i < bankLanes; ++i)
+        divisor[i] = 1.0f + 0.35f * static_cast<float> (i);
     for (int i = 0; i < numPartials; ++i)
     {
         const float f = frequency * 0.5f * partialRatio[i];
         // Above 0.45 x the rate a partial would alias: it stays silent and its phase holds.
-        audible[i] = !(f > 0.45f * sampleRate);
-        if (audible[i])
-        {
-            partialPhase[i] += f / sampleRate;
-            if (partialPhase[i] >= 1.0f)
-                partialPhase[i] -= 1.0f;
-        }
-        sineOf[i] = twoPi * partialPhase[i];
-        powerOf[i] = static_cast<double> (-2.0f * t / partialDecay[i]) * fastmath::log2e;
-    }
-    for (int i = 0; i < numPartials; i += 2)
-    {
-        storePair (sineOf + i, fastmath::sinOfPair (loadPair (sineOf + i)));
-        storePair (powerOf + i, fastmath::exp2OfPair (loadPair (powerOf + i)));
+        const bool audible = !(f > 0.45f * sampleRate);
+        phases[i] = partialPhase[i];
+        increment[i] = audible ? f / sampleRate : 0.0f;
+        shareL[i] = audible ? 1.0f - partialPan[i] : 0.0f;
+        shareR[i] = audible ? partialPan[i] : 0.0f;
+        envelope[i] = partialFall[i];
+        envelopeStep[i] = partialFallStep[i];
     }
 
-    outL = 0.0f;
-    outR = 0.0f;
+    FloatQuad ph[bankQuads], inc[bankQuads], div[bankQuads], wL[bankQuads], wR[bankQuads];
+    DoublePair env[2 * bankQuads], fallStepPair[2 * bankQuads];
+    for (int q = 0; q < bankQuads; ++q)
+    {
+        ph[q] = loadQuad (phases + 4 * q);
+        inc[q] = loadQuad (increment + 4 * q);
+        div[q] = loadQuad (divisor + 4 * q);
+        wL[q] = loadQuad (shareL + 4 * q);
+        wR[q] = loadQuad (shareR + 4 * q);
+    }
+    for (int h = 0; h < 2 * bankQuads; ++h)
+    {
+        env[h] = loadPair (envelope + 2 * h);
+        fallStepPair[h] = loadPair (envelopeStep + 2 * h);
+    }
+
+    const FloatQuad one = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (int n = 0; n < numSamples; ++n)
+    {
+        FloatQuad sumL = {};
+        FloatQuad sumR = {};
+        for (int q = 0; q < bankQuads; ++q)
+        {
+            ph[q] += inc[q];
+            ph[q] -= sameBits<FloatQuad> (sameBits<IntQuad> (one) & (ph[q] >= one));
+            const FloatQuad angle = twoPi * ph[q];
+            const FloatQuad s =
+                joinQuad (fastmath::sinOfPair (lowPair (angle)), fastmath::sinOfPair (highPair (angle)));
+            const FloatQuad e = joinQuad (env[2 * q], env[2 * q + 1]);
+            env[2 * q] *= fallStepPair[2 * q];
+            env[2 * q + 1] *= fallStepPair[2 * q + 1];
+            const FloatQuad v = s * e / div[q] * gain * 0.5f;
+            sumL += wL[q] * v;
+            sumR += wR[q] * v;
+        }
+        outL[n] = (sumL[0] + sumL[1]) + (sumL[2] + sumL[3]);
+        outR[n] = (sumR[0] + sumR[1]) + (sumR[2] + sumR[3]);
+    }
+
+    for (int q = 0; q < bankQuads; ++q)
+        storeQuad (phases + 4 * q, ph[q]);
+    for (int h = 0; h < 2 * bankQuads; ++h)
+        storePair (envelope + 2 * h, env[h]);
     for (int i = 0; i < numPartials; ++i)
     {
-        if (!audible[i])
-            continue;
-        const float env = static_cast<float> (powerOf[i]);
-        const float v = static_cast<float> (sineOf[i]) * env / (1.0f + 0.35f * static_cast<float> (i)) * gain * 0.5f;
-        outL += (1.0f - partialPan[i]) * v;
-        outR += partialPan[i] * v;
+        partialPhase[i] = phases[i];
+        partialFall[i] = envelope[i];
     }
 }
 } // namespace morvane

@@ -41,6 +41,9 @@ struct StingSlot
     // trigger; double, so 4.5 s of steps stay far within a float step of the exact curve.
     double fall[numFalls] = {};
     double fallStep[numFalls] = {};
+    // The partials' envelopes e^(-2t / partialDecay), stepped the same way.
+    alignas (16) double partialFall[numPartials] = {};
+    alignas (16) double partialFallStep[numPartials] = {};
     Xorshift32 rng{0x9E3779B9u};
     // 0: noise high-pass (all); 1, 2: Sub Boom sweep and sub low-passes; 3, 4: the two saw groups.
     Svf filters[5];
@@ -52,10 +55,18 @@ struct StingSlot
     // leaves the rest of the range untouched.
     void render (float* left, float* right, int numSamples, float level) noexcept;
 
-    void renderSlam (float t, float& outL, float& outR) noexcept;
+    // One sample of each type; Slam and Metal Crash get their partial bank's sample (bankL, bankR).
+    void renderSlam (float t, float bankL, float bankR, float& outL, float& outR) noexcept;
     void renderShriekStabs (float t, float& outL, float& outR) noexcept;
     void renderSubBoom (float t, float& outL, float& outR) noexcept;
-    void renderMetalCrash (float t, float& outL, float& outR) noexcept;
+    void renderMetalCrash (float bankL, float bankR, float& outL, float& outR) noexcept;
+
+    // numSamples samples of the partial bank into outL and outR, its envelopes where the last
+    // sample left them. The bank owns its phases and envelopes and nothing else, so it can run
+    // ahead of the rest of the sting.
+    void renderPartialBank (float gain, int numSamples, float* outL, float* outR) noexcept;
+
+    // One sample of the bank with its envelopes set for time t.
     void renderPartials (float t, float gain, float& outL, float& outR) noexcept;
 
 private:

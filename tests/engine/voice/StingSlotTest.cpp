@@ -226,6 +226,32 @@ namespace
         EXPECT_NEAR (r, std::exp (-1.0f) / 1.7f * 0.6f * 0.5f, 1e-5f);
     }
 
+    TEST (StingSlot, PartialBankKeepsToItsDecayCurveForTheWholeSting)
+    {
+        // The bank steps its envelopes from the trigger on; at any time it must give what one
+        // sample evaluated afresh at that time gives.
+        for (const float rate : {44100.0f, 48000.0f, 96000.0f})
+        {
+            SCOPED_TRACE (rate);
+            auto slot = preparedSlot (rate);
+            fillSlot (slot, 84, 1.0f, StingSlot::metalCrash);
+            std::vector<float> l (997), r (997);
+            int rendered = 0;
+            while (static_cast<float> (rendered) < 4.4f * rate)
+            {
+                slot.renderPartialBank (1.0f, 997, l.data(), r.data());
+                rendered += 997;
+                auto fresh = slot;
+                float expectedL = 0.0f, expectedR = 0.0f;
+                fresh.renderPartials (static_cast<float> (rendered) / rate, 1.0f, expectedL, expectedR);
+                slot.renderPartialBank (1.0f, 1, l.data(), r.data());
+                ++rendered;
+                ASSERT_NEAR (l[0], expectedL, 1e-6f) << rendered;
+                ASSERT_NEAR (r[0], expectedR, 1e-6f) << rendered;
+            }
+        }
+    }
+
     TEST (StingSlot, ShriekStabsStartSilentAndRestartEachStab)
     {
         auto slot = preparedSlot (48000.0f);
