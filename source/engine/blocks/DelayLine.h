@@ -51,15 +51,22 @@ struct DelayLine
     // Linear interpolation, the delay held between 1 and mask - 2 samples.
     float read (float delaySamples) const noexcept
     {
+        return readDelayed (buffer.data(), mask, writeIndex, delaySamples);
+    }
+
+    // read on a line's parts, for loops that keep them in locals.
+    static float readDelayed (const float* buffer, int32_t mask, int32_t writeIndex, float delaySamples) noexcept
+    {
         float d = delaySamples > 1.0f ? delaySamples : 1.0f;
         d = std::min (d, static_cast<float> (mask - 2));
         float pos = static_cast<float> (writeIndex) - d;
-        while (pos < 0.0f)
+        // The delay is shorter than the line, so one wrap is enough.
+        if (pos < 0.0f)
             pos += static_cast<float> (mask + 1);
         const auto i = static_cast<int32_t> (pos);
         const float frac = pos - static_cast<float> (i);
-        const float a = buffer[static_cast<size_t> (i & mask)];
-        const float b = buffer[static_cast<size_t> ((i + 1) & mask)];
+        const float a = buffer[i & mask];
+        const float b = buffer[(i + 1) & mask];
         return a + (b - a) * frac;
     }
 };

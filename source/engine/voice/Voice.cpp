@@ -1,7 +1,7 @@
 #include "engine/voice/Voice.h"
 
 #include "engine/blocks/EngineMath.h"
-#include "engine/blocks/PolyBlep.h"
+#include "engine/voice/CoreLanes.h"
 #include "engine/voice/NoteSeed.h"
 
 #include <algorithm>
@@ -104,6 +104,118 @@ void Voice::startNote (int newNote, float newVelocity, const ParameterSnapshot& 
     heart.startNote (newNote, frequency, velocity);
 }
 
+namespace
+{
+    // The core's per-sample state in lanes. Walk lanes: the five drone walks, the pitch walk and
+    // the two air walks. Oscillator lanes: the five drone saws, the sub, two unused.
+    constexpr int pitchLane = 5;
+    constexpr int airLane = 6;
+    constexpr int subLane = 5;
+
+    struct CoreLanes
+    {
+        alignas (16) float previous[8];
+        alignas (16) float next[8];
+        alignas (16) float phase[8];
+        alignas (16) float increment[8];
+        alignas (16) float oscPhase[8];
+
+        void load (const Voice& voice) noexcept
+        {
+            const RandomWalk* walks[8] = {&voice.droneDrift[0], &voice.droneDrift[1], &voice.droneDrift[2],
+                                          &voice.droneDrift[3], &voice.droneDrift[4], &voice.pitchDrift,
+                                          &voice.airDrift[0],   &voice.airDrift[1]};
+            for (int l = 0; l < 8; ++l)
+            {
+                previous[l] = walks[l]->previous;
+                next[l] = walks[l]->next;
+                phase[l] = walks[l]->phase;
+                increment[l] = walks[l]->increment;
+                oscPhase[l] = 0.0f;
+            }
+            for (int j = 0; j < Voice::numDroneOscillators; ++j)
+                oscPhase[j] = voice.sawPhase[j];
+            oscPhase[subLane] = voice.subPhase;
+        }
+
+        void storeInto (Voice& voice) const noexcept
+        {
+            RandomWalk* walks[8] = {&voice.droneDrift[0], &voice.droneDrift[1], &voice.droneDrift[2],
+                                    &voice.droneDrift[3], &voice.droneDrift[4], &voice.pitchDrift,
+                                    &voice.airDrift[0],   &voice.airDrift[1]};
+            for (int l = 0; l < 8; ++l)
+            {
+                walks[l]->previous = previous[l];
+                walks[l]->next = next[l];
+                walks[l]->phase = phase[l];
+            }
+            for (int j = 0; j < Voice::numDroneOscillators; ++j)
+                voice.sawPhase[j] = oscPhase[j];
+            voice.subPhase = oscPhase[subLane];
+        }
+
+        bool holdsFor (int lane, int numSamples) const noexcept
+        {
+            return RandomWalk{previous[lane], next[lane], phase[lane], increment[lane]}.holdsFor (numSamples);
+        }
+
+        // RandomWalk::step's segment end, for a lane whose phase has already advanced.
+        void endSegmentIfDue (int lane, Xorshift32& rng) noexcept
+        {
+            if (phase[lane] >= 1.0f)
+            {
+                previous[lane] = next[lane];
+                phase[lane] -= 1.0f;
+                next[lane] = rng.nextBipolar();
+            }
+        }
+    };
+
+    // RandomWalk::value on every lane.
+    inline void walkValues (const CoreLanes& lanes, FloatQuad& low, FloatQuad& high) noexcept
+    {
+        const FloatQuad prevLow = loadQuad (lanes.previous);
+        const FloatQuad prevHigh = loadQuad (lanes.previous + 4);
+        const FloatQuad cosLow = cosOfQuad (pi * loadQuad (lanes.phase));
+        const FloatQuad cosHigh = cosOfQuad (pi * loadQuad (lanes.phase + 4));
+        low = prevLow + (loadQuad (lanes.next) - prevLow) * (0.5f - 0.5f * cosLow);
+        high = prevHigh + (loadQuad (lanes.next + 4) - prevHigh) * (0.5f - 0.5f * cosHigh);
+    }
+
+    struct DroneTuning
+    {
+        FloatQuad centsScale; // driftDepthCents on the drone lanes
+        FloatQuad detuneLow;  // detuneCents x spread, lanes 0-3
+        float detuneHigh;     // the same for lane 4
+        float driftDepthCents;
+        FloatQuad frequencyLow;  // f on the saw lanes
+        FloatQuad frequencyHigh; // f, f / 2 for the sub, unused lanes
+        float sampleRate;
+    };
+
+    // Phase increments of the oscillator lanes from the walk values; the sub's (lane 5) is also
+    // the common ratio's, returned in ratioG.
+    inline void oscillatorIncrements (const DroneTuning& t,
+                                      FloatQuad walkLow,
+                                      FloatQuad walkHigh,
+                                      FloatQuad& low,
+                                      FloatQuad& high,
+                                      float& ratioG) noexcept
+    {
+        const float dG = walkHigh[pitchLane - 4] * t.driftDepthCents * 0.5f;
+        const FloatQuad centsLow = walkLow * t.centsScale + t.detuneLow + dG;
+        const float cents4 = walkHigh[0] * t.driftDepthCents + t.detuneHigh + dG;
+        const FloatQuad centsHigh = {cents4, dG, 0.0f, 0.0f};
+        const FloatQuad ratioLow = exp2OfQuad (centsLow / 1200.0f);
+        const FloatQuad ratioHigh = exp2OfQuad<2> (centsHigh / 1200.0f);
+        ratioG = ratioHigh[1];
+        low = ratioLow * t.frequencyLow / t.sampleRate;
+        // The unused lanes step by a half, which keeps them finite.
+        high = ratioHigh * t.frequencyHigh / t.sampleRate + FloatQuad{0.0f, 0.0f, 0.5f, 0.5f};
+    }
+
+} // namespace
+
 void renderVoice (Voice& voice,
                   float* left,
                   float* right,
@@ -134,24 +246,69 @@ void renderVoice (Voice& voice,
     const float fold = 5.0f * p.droneFold + 1.0f;
     const float filterQ = 9.0f * p.resonance + 0.6f;
     const float airAmount = airBoost + p.airLevel;
+    const bool airSounds = airAmount > audibleLevel;
     const float subLevel = subBoost + p.droneSub;
     const float velocityGain = (0.35f + 0.65f * voice.velocity) * 0.5f;
     // At level 0 the drone adds exactly nothing: its oscillators and walks move on unheard, so
     // raising the level finds them where they would be.
     const bool droneSilent = p.droneLevel == 0.0f;
+    const float droneLevel = p.droneLevel;
+    const float metalLevel3 = 3.0f * p.metalLevel;
+    const float cutoff = p.cutoff;
+    const float envAmount = p.envAmount;
+
+    const DroneTuning tuning{FloatQuad{driftDepthCents, driftDepthCents, driftDepthCents, driftDepthCents},
+                             FloatQuad{detuneCents * detuneSpread[0], detuneCents * detuneSpread[1],
+                                       detuneCents * detuneSpread[2], detuneCents * detuneSpread[3]},
+                             detuneCents * detuneSpread[4],
+                             driftDepthCents,
+                             FloatQuad{f, f, f, f},
+                             FloatQuad{f, 0.5f * f, 0.0f, 0.0f},
+                             sr};
+    // The folder's gain on the saw lanes, 2 pi on the sub's phase.
+    const float foldGain = 0.5f * pi * fold;
+    const FloatQuad argScaleHigh = {foldGain, twoPi, 0.0f, 0.0f};
+    const MaskQuad subLaneMask = {0, -1, 0, 0};
+    const FloatQuad panLeftLow = {1.0f - dronePan[0], 1.0f - dronePan[1], 1.0f - dronePan[2], 1.0f - dronePan[3]};
+    const FloatQuad panRightLow = {dronePan[0], dronePan[1], dronePan[2], dronePan[3]};
+    constexpr float panLeft4 = 1.0f - dronePan[4];
+    constexpr float panRight4 = dronePan[4];
+
+    // Everything the loop touches per sample lives in locals, written back at the end: the
+    // buffers' stores would otherwise force reloads of every field.
+    CoreLanes lanes;
+    lanes.load (voice);
+    Xorshift32 rng = voice.rng;
+    Envelope ampEnv = voice.ampEnv;
+    Envelope filterEnv = voice.filterEnv;
+    Svf filterL = voice.filterL;
+    Svf filterR = voice.filterR;
+    Svf airFilterA = voice.airFilter[0];
+    Svf airFilterB = voice.airFilter[1];
+    OnePole dampA = voice.metalDampA;
+    OnePole dampB = voice.metalDampB;
+    float* const lineA = voice.metalLineA.buffer.data();
+    float* const lineB = voice.metalLineB.buffer.data();
+    const int32_t maskA = voice.metalLineA.mask;
+    const int32_t maskB = voice.metalLineB.mask;
+    int32_t writeA = voice.metalLineA.writeIndex;
+    int32_t writeB = voice.metalLineB.writeIndex;
+    FloatQuad oscLow = loadQuad (lanes.oscPhase);
+    FloatQuad oscHigh = loadQuad (lanes.oscPhase + 4);
 
     for (int blockStart = 0; blockStart < numSamples; blockStart += controlBlock)
     {
         const int blockLength = std::min (controlBlock, numSamples - blockStart);
 
-        const float fc = keyCutoff * p.cutoff * cutoffScale * std::exp2 (5.0f * voice.filterEnv.level * p.envAmount);
-        SvfCoefficients (voice.filterL, fc, filterQ, sr);
-        SvfCoefficients (voice.filterR, fc, filterQ, sr);
-        for (int b = 0; b < 2; ++b)
+        const float fc = keyCutoff * cutoff * cutoffScale * std::exp2 (5.0f * filterEnv.level * envAmount);
+        SvfCoefficients (filterL, fc, filterQ, sr);
+        SvfCoefficients (filterR, fc, filterQ, sr);
         {
             // The segment's start value, not its glide, so the band moves in steps per segment.
-            const float m = 0.5f * voice.airDrift[b].previous + 0.5f;
-            SvfCoefficients (voice.airFilter[b], (1300.0f * m * m + 200.0f) * keyAir, 1.4f * m + 1.6f, sr);
+            const float mA = 0.5f * lanes.previous[airLane] + 0.5f;
+            SvfCoefficients (airFilterA, (1300.0f * mA * mA + 200.0f) * keyAir, 1.4f * mA + 1.6f, sr);
+            const float mB = 0.5f * lanes.previous[airLane + 1] + 0.5f;
+            SvfCoefficients (airFilterB, (1300.0f * mB * mB + 200.0f) * keyAir, 1.4f * mB + 1.6f, sr);
         }
         if (p.organLevel > audibleLevel)
             voice.organ.updateBlock (p.organDement, p.organStops, blockLength);
@@ -164,129 +321,134 @@ void renderVoice (Voice& voice,
         if (p.symphonyLevel > audibleLevel)
             voice.strings.updateBlock (p.symphonyTwist, blockLength);
 
-        // While a drift walk holds still (all through its first segment) it needs no cosine, and a
-        // drone oscillator whose walk and the pitch walk both hold keeps its ratio for the block.
-        const bool pitchHolds = voice.pitchDrift.holdsFor (blockLength);
-        bool walkHolds[Voice::numDroneOscillators];
-        float heldRatio[Voice::numDroneOscillators + 1] = {};
-        const float heldDG = voice.pitchDrift.previous * driftDepthCents * 0.5f;
-        for (int j = 0; j < Voice::numDroneOscillators; ++j)
-        {
-            walkHolds[j] = voice.droneDrift[j].holdsFor (blockLength);
-            if (pitchHolds && walkHolds[j])
-            {
-                const float cents =
-                    voice.droneDrift[j].previous * driftDepthCents + detuneCents * detuneSpread[j] + heldDG;
-                heldRatio[j] = std::exp2 (cents / 1200.0f);
-            }
-        }
-        if (pitchHolds)
-            heldRatio[Voice::numDroneOscillators] = std::exp2 (heldDG / 1200.0f);
-        const auto droneRatio = [&] (int j, float dG)
-        {
-            auto& walk = voice.droneDrift[j];
-            walk.step (voice.rng);
-            if (pitchHolds && walkHolds[j])
-                return heldRatio[j];
-            const float drift = walkHolds[j] ? walk.previous : walk.value();
-            const float cents = drift * driftDepthCents + detuneCents * detuneSpread[j] + dG;
-            return std::exp2 (cents / 1200.0f);
-        };
-        const bool airHolds = voice.airDrift[0].holdsFor (blockLength) && voice.airDrift[1].holdsFor (blockLength);
+        // While every drift walk of the pitch holds still (all through a flat segment, as the
+        // first after a restart is) the oscillators' increments, the common ratio and the metal's
+        // delays are the block's; a held walk's value is its segment start.
+        bool tuningHolds = true;
+        for (int l = 0; l <= pitchLane; ++l)
+            tuningHolds = tuningHolds && lanes.holdsFor (l, blockLength);
+        const bool airHolds = lanes.holdsFor (airLane, blockLength) && lanes.holdsFor (airLane + 1, blockLength);
+        const bool walksMove = !tuningHolds || (airSounds && !airHolds);
+
+        FloatQuad walkLow = loadQuad (lanes.previous);
+        FloatQuad walkHigh = loadQuad (lanes.previous + 4);
+        FloatQuad incLow, incHigh;
+        float ratioG = 1.0f;
+        oscillatorIncrements (tuning, walkLow, walkHigh, incLow, incHigh, ratioG);
+        float fG = f * ratioG;
+        float delayA = sr / fG;
+        float delayB = sr / std::min (0.2f * sr, 2.756f * fG);
 
         for (int i = 0; i < blockLength; ++i)
         {
-            voice.ampEnv.step();
-            voice.filterEnv.step();
+            ampEnv.step();
+            filterEnv.step();
 
-            float dG = heldDG;
-            float ratioG = heldRatio[Voice::numDroneOscillators];
-            voice.pitchDrift.step (voice.rng);
-            if (!pitchHolds)
+            // The random draws in their order: the pitch walk, the drone walks, the metal's
+            // excitation, the air walks, the air noise.
+            const FloatQuad phaseLow = loadQuad (lanes.phase) + loadQuad (lanes.increment);
+            const FloatQuad phaseHigh = loadQuad (lanes.phase + 4) + loadQuad (lanes.increment + 4);
+            storeQuad (lanes.phase, phaseLow);
+            storeQuad (lanes.phase + 4, phaseHigh);
+            const int segmentEnds = laneBits (phaseLow >= 1.0f) | (laneBits (phaseHigh >= 1.0f) << 4);
+            if ((segmentEnds & 0x3F) != 0)
             {
-                dG = voice.pitchDrift.value() * driftDepthCents * 0.5f;
-                ratioG = std::exp2 (dG / 1200.0f);
+                lanes.endSegmentIfDue (pitchLane, rng);
+                for (int l = 0; l < Voice::numDroneOscillators; ++l)
+                    lanes.endSegmentIfDue (l, rng);
+            }
+            const float excitationDraw = rng.nextBipolar();
+            if ((segmentEnds & 0xC0) != 0)
+            {
+                lanes.endSegmentIfDue (airLane, rng);
+                lanes.endSegmentIfDue (airLane + 1, rng);
+            }
+            float nA = 0.0f;
+            float nB = 0.0f;
+            if (airSounds)
+            {
+                nA = rng.nextBipolar();
+                nB = rng.nextBipolar();
             }
 
-            float sumL = 0.0f;
-            float sumR = 0.0f;
-            float sub = 0.0f;
-            voice.subPhase += 0.5f * f * ratioG / sr;
-            if (voice.subPhase >= 1.0f)
-                voice.subPhase -= 1.0f;
+            if (walksMove)
+            {
+                walkValues (lanes, walkLow, walkHigh);
+                if (!tuningHolds)
+                {
+                    oscillatorIncrements (tuning, walkLow, walkHigh, incLow, incHigh, ratioG);
+                    fG = f * ratioG;
+                    delayA = sr / fG;
+                    delayB = sr / std::min (0.2f * sr, 2.756f * fG);
+                }
+            }
+
+            float droneL = 0.0f;
+            float droneR = 0.0f;
             if (droneSilent)
             {
                 // Unheard, the oscillators only move on, exactly as they would sounding.
-                for (int j = 0; j < Voice::numDroneOscillators; ++j)
-                {
-                    advanceSawPhase (voice.sawPhase[j], droneRatio (j, dG) * f / sr);
-                }
+                oscLow = wrappedQuad (oscLow + incLow);
+                oscHigh = wrappedQuad (oscHigh + incHigh);
             }
             else
             {
-                for (int j = 0; j < Voice::numDroneOscillators; ++j)
-                {
-                    const float increment = droneRatio (j, dG) * f / sr;
-                    const float saw = polyBlepSaw (voice.sawPhase[j], increment);
-                    const float y = std::sin (0.5f * pi * fold * saw); // sine wavefolder
-                    sumL += (1.0f - dronePan[j]) * y;
-                    sumR += dronePan[j] * y;
-                }
-                sub = std::sin (twoPi * voice.subPhase) * subLevel;
+                const FloatQuad sawLow = polyBlepSawExactQuad (oscLow, incLow);
+                const FloatQuad sawHigh = polyBlepSawExactQuad (oscHigh, incHigh);
+                // The sub reads its phase after the step, the saws theirs before.
+                const FloatQuad yLow = sinOfQuad (foldGain * sawLow); // sine wavefolder
+                const FloatQuad yHigh = sinOfQuad<2> (argScaleHigh * (subLaneMask ? oscHigh : sawHigh));
+                const FloatQuad leftLow = panLeftLow * yLow;
+                const FloatQuad rightLow = panRightLow * yLow;
+                const float sumL = 0.0f + leftLow[0] + leftLow[1] + leftLow[2] + leftLow[3] + panLeft4 * yHigh[0];
+                const float sumR = 0.0f + rightLow[0] + rightLow[1] + rightLow[2] + rightLow[3] + panRight4 * yHigh[0];
+                const float sub = yHigh[1] * subLevel;
+                droneL = 0.3f * sumL + sub;
+                droneR = 0.3f * sumR + sub;
             }
-            const float droneL = 0.3f * sumL + sub;
-            const float droneR = 0.3f * sumR + sub;
 
             // Two tanh-limited feedback loops excited by a faint noise; always running so they
             // ring on when the level is raised.
-            const float fG = f * ratioG;
-            const float excitation =
-                voice.rng.nextBipolar() * (0.4f * std::fabs (voice.droneDrift[0].previous) + 0.6f) * 0.03f;
-            const float rA = voice.metalLineA.read (sr / fG);
-            const float rB = voice.metalLineB.read (sr / std::min (0.2f * sr, 2.756f * fG));
-            const float mA = voice.metalDampA.step (rA);
-            const float mB = voice.metalDampB.step (rB);
-            voice.metalLineA.write (std::tanh (mA * metalFeedback + excitation));
-            voice.metalLineB.write (std::tanh (mB * metalFeedback * 0.985f + excitation));
+            const float excitation = excitationDraw * (0.4f * std::fabs (lanes.previous[0]) + 0.6f) * 0.03f;
+            const float rA = DelayLine::readDelayed (lineA, maskA, writeA, delayA);
+            const float rB = DelayLine::readDelayed (lineB, maskB, writeB, delayB);
+            const float mA = dampA.step (rA);
+            const float mB = dampB.step (rB);
+            const FloatQuad limited =
+                tanhOfQuad (FloatQuad{mA * metalFeedback + excitation, mB * metalFeedback * 0.985f + excitation});
+            lineA[writeA] = limited[0];
+            writeA = (writeA + 1) & maskA;
+            lineB[writeB] = limited[1];
+            writeB = (writeB + 1) & maskB;
 
             float airL = 0.0f;
             float airR = 0.0f;
-            if (!(airAmount > audibleLevel))
+            if (airSounds)
             {
-                // Both walks still advance and draw; only their unheard values are skipped.
-                voice.airDrift[0].step (voice.rng);
-                voice.airDrift[1].step (voice.rng);
-            }
-            else
-            {
-                voice.airDrift[0].step (voice.rng);
-                voice.airDrift[1].step (voice.rng);
-                const float gA = airHolds ? voice.airDrift[0].previous : voice.airDrift[0].value();
-                const float gB = airHolds ? voice.airDrift[1].previous : voice.airDrift[1].value();
-                const float nA = voice.rng.nextBipolar();
-                const float nB = voice.rng.nextBipolar();
-                const float bandA = voice.airFilter[0].tick (nA).band;
-                const float bandB = voice.airFilter[1].tick (nB).band;
+                const float gA = walkHigh[airLane - 4];
+                const float gB = walkHigh[airLane - 3];
+                const float bandA = airFilterA.tick (nA).band;
+                const float bandB = airFilterB.tick (nB).band;
                 const float hA = 0.5f * gA + 0.5f;
                 const float hB = 0.5f * gB + 0.5f;
                 airL = (0.85f * hA * hA + 0.15f) * bandA * 3.6f;
                 airR = (0.85f * hB * hB + 0.15f) * bandB * 3.6f;
             }
 
-            float mixL = p.droneLevel * droneL + 3.0f * p.metalLevel * (1.6f * mA + 0.7f * mB) + airAmount * airL;
-            float mixR = p.droneLevel * droneR + 3.0f * p.metalLevel * (0.9f * mA + 1.4f * mB) + airAmount * airR;
+            float mixL = droneLevel * droneL + metalLevel3 * (1.6f * mA + 0.7f * mB) + airAmount * airL;
+            float mixR = droneLevel * droneR + metalLevel3 * (0.9f * mA + 1.4f * mB) + airAmount * airR;
 
             float sL = 0.0f;
             float sR = 0.0f;
             if (p.pianoLevel > audibleLevel)
             {
-                voice.piano.render (voice.rng, sL, sR);
+                voice.piano.render (rng, sL, sR);
                 mixL += p.pianoLevel * sL;
                 mixR += p.pianoLevel * sR;
             }
             if (p.ghostLevel > audibleLevel)
             {
-                voice.ghost.render (voice.rng, sL, sR);
+                voice.ghost.render (rng, sL, sR);
                 mixL += p.ghostLevel * sL;
                 mixR += p.ghostLevel * sR;
             }
@@ -327,13 +489,28 @@ void renderVoice (Voice& voice,
                 mixR += p.heartLevel * sR;
             }
 
-            const float outL = voice.filterL.tick (mixL).low;
-            const float outR = voice.filterR.tick (mixR).low;
+            const float outL = filterL.tick (mixL).low;
+            const float outR = filterR.tick (mixR).low;
 
-            const float gain = velocityGain * voice.ampEnv.level;
+            const float gain = velocityGain * ampEnv.level;
             left[blockStart + i] += gain * outL;
             right[blockStart + i] += gain * outR;
         }
     }
+
+    storeQuad (lanes.oscPhase, oscLow);
+    storeQuad (lanes.oscPhase + 4, oscHigh);
+    lanes.storeInto (voice);
+    voice.rng = rng;
+    voice.ampEnv = ampEnv;
+    voice.filterEnv = filterEnv;
+    voice.filterL = filterL;
+    voice.filterR = filterR;
+    voice.airFilter[0] = airFilterA;
+    voice.airFilter[1] = airFilterB;
+    voice.metalDampA.state = dampA.state;
+    voice.metalDampB.state = dampB.state;
+    voice.metalLineA.writeIndex = writeA;
+    voice.metalLineB.writeIndex = writeB;
 }
 } // namespace morvane

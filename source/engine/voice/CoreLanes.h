@@ -1,0 +1,111 @@
+#pragma once
+
+#include "engine/blocks/DoublePair.h"
+#include "engine/voice/FloatQuad.h"
+
+#include <cstdint>
+#include <xmmintrin.h>
+
+namespace morvane
+{
+// Lane kernels of the voice core on the quads of FloatQuad.h: the C library stand-ins of
+// FastMath.h evaluated two lanes to a double pair, and polyBlepSaw's exact values four at a time.
+// One bit per lane, set where the lane's comparison held.
+inline int laneBits (MaskQuad m) noexcept { return _mm_movemask_ps (fastmath::sameBits<__m128> (m)); }
+
+namespace fastmath
+{
+    using FloatDuo = float __attribute__ ((vector_size (8)));
+
+    inline DoublePair lowLanes (FloatQuad q) noexcept
+    {
+        return __builtin_convertvector(__builtin_shufflevector (q, q, 0, 1), DoublePair);
+    }
+
+    inline DoublePair highLanes (FloatQuad q) noexcept
+    {
+        return __builtin_convertvector(__builtin_shufflevector (q, q, 2, 3), DoublePair);
+    }
+
+    // Each lane rounded once to float; with one pair only, the upper lanes are 0.
+    inline FloatQuad joinLanes (DoublePair low, DoublePair high) noexcept
+    {
+        const auto a = __builtin_convertvector(low, FloatDuo);
+        const auto b = __builtin_convertvector(high, FloatDuo);
+        return __builtin_shufflevector (a, b, 0, 1, 2, 3);
+    }
+
+    inline FloatQuad joinLanes (DoublePair low) noexcept { return joinLanes (low, DoublePair{0.0, 0.0}); }
+
+    // fastTanh on each lane, with the same values.
+    inline DoublePair tanhOfPair (DoublePair x) noexcept
+    {
+        constexpr uint64_t signBit = uint64_t{1} << 63;
+        const BitsPair xBits = sameBits<BitsPair> (x);
+        const DoublePair a = sameBits<DoublePair> (xBits & ~signBit);
+        const DoublePair held = a > 10.0 ? DoublePair{10.0, 10.0} : a;
+        const DoublePair y = 2.0 * log2e * held;
+        const DoublePair shifted = y + roundingShift;
+        const DoublePair k = shifted - roundingShift;
+        // k is at most 29: its bits sit in the low bits of the sum, the biased exponent too.
+        const BitsPair biased = (sameBits<BitsPair> (shifted) & uint64_t{0xFFFFFFFFu}) + uint64_t{1023u};
+        const DoublePair scale = sameBits<DoublePair> (biased << 52);
+        const DoublePair em1 = scale * exp2MinusOneKernel (y - k) + (scale - 1.0);
+        const DoublePair t = em1 / (em1 + 2.0);
+        return sameBits<DoublePair> (sameBits<BitsPair> (t) | (xBits & signBit));
+    }
+} // namespace fastmath
+
+// fastSin, fastCos and fastExp2 on the lanes of a quad; Lanes 2 evaluates the lower two only and
+// leaves the upper two 0. Exp2 takes |x| below 1000 only.
+template <int Lanes = 4>
+inline FloatQuad sinOfQuad (FloatQuad x) noexcept
+{
+    using namespace fastmath;
+    if constexpr (Lanes == 2)
+        return joinLanes (sinOfPair (lowLanes (x)));
+    else
+        return joinLanes (sinOfPair (lowLanes (x)), sinOfPair (highLanes (x)));
+}
+
+template <int Lanes = 4>
+inline FloatQuad cosOfQuad (FloatQuad x) noexcept
+{
+    using namespace fastmath;
+    if constexpr (Lanes == 2)
+        return joinLanes (sinOfPair (lowLanes (x) + halfPiDouble));
+    else
+        return joinLanes (sinOfPair (lowLanes (x) + halfPiDouble), sinOfPair (highLanes (x) + halfPiDouble));
+}
+
+template <int Lanes = 4>
+inline FloatQuad exp2OfQuad (FloatQuad x) noexcept
+{
+    using namespace fastmath;
+    if constexpr (Lanes == 2)
+        return joinLanes (exp2OfPair (lowLanes (x)));
+    else
+        return joinLanes (exp2OfPair (lowLanes (x)), exp2OfPair (highLanes (x)));
+}
+
+// fastTanh on the lower two lanes; the upper two are 0.
+inline FloatQuad tanhOfQuad (FloatQuad x) noexcept
+{
+    using namespace fastmath;
+    return joinLanes (tanhOfPair (lowLanes (x)));
+}
+
+// polyBlepSaw on each lane with its values to the bit (the corrections chosen by masks), the
+// phase advanced and wrapped once.
+inline FloatQuad polyBlepSawExactQuad (FloatQuad& phase, FloatQuad increment) noexcept
+{
+    const FloatQuad y = 2.0f * phase - 1.0f;
+    const FloatQuad t1 = phase / increment;
+    const FloatQuad t2 = (phase - 1.0f) / increment;
+    const FloatQuad yStart = y - (2.0f * t1 - t1 * t1 - 1.0f);
+    const FloatQuad yEnd = y - (t2 * t2 + 2.0f * t2 + 1.0f);
+    const FloatQuad saw = phase < increment ? yStart : (phase > 1.0f - increment ? yEnd : y);
+    phase = wrappedQuad (phase + increment);
+    return saw;
+}
+} // namespace morvane
