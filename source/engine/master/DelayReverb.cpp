@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace morvane
 {
@@ -17,18 +19,58 @@ namespace
     // through the line gains and the damping.
     constexpr float hadamardScale = 0.35355338f;
 
-    // One butterfly stage of the transform: pairs h apart.
-    template <int h>
-    void hadamardStage (float (&v)[DelayReverb::numLines]) noexcept
+    using FloatQuad = float __attribute__ ((vector_size (16)));
+    using IntQuad = int32_t __attribute__ ((vector_size (16)));
+
+    FloatQuad loadQuad (const float* from) noexcept
     {
-        for (int s = 0; s < DelayReverb::numLines; s += 2 * h)
-            for (int j = s; j < s + h; ++j)
-            {
-                const float a = v[j];
-                const float b = v[j + h];
-                v[j] = a + b;
-                v[j + h] = a - b;
-            }
+        FloatQuad v;
+        std::memcpy (&v, from, sizeof v);
+        return v;
+    }
+
+    void storeQuad (float* to, FloatQuad v) noexcept { std::memcpy (to, &v, sizeof v); }
+
+    FloatQuad abs4 (FloatQuad v) noexcept
+    {
+        IntQuad bits;
+        std::memcpy (&bits, &v, sizeof bits);
+        bits &= 0x7FFFFFFF;
+        std::memcpy (&v, &bits, sizeof v);
+        return v;
+    }
+
+    FloatQuad max4 (FloatQuad a, FloatQuad b) noexcept
+    {
+        const IntQuad takeB = a < b;
+        IntQuad bitsA, bitsB;
+        std::memcpy (&bitsA, &a, sizeof bitsA);
+        std::memcpy (&bitsB, &b, sizeof bitsB);
+        const IntQuad bits = (bitsB & takeB) | (bitsA & ~takeB);
+        FloatQuad v;
+        std::memcpy (&v, &bits, sizeof v);
+        return v;
+    }
+
+    // count reads of line at delay, as DelayLine::read gives them just before each of the next
+    // count writes, into out[0], out[stride], ...
+    void readRun (const DelayLine& line, float delay, int count, float* out, int stride) noexcept
+    {
+        float d = delay > 1.0f ? delay : 1.0f;
+        d = std::min (d, static_cast<float> (line.mask - 2));
+        const float length = static_cast<float> (line.mask + 1);
+        const float* buffer = line.buffer.data();
+        for (int s = 0; s < count; ++s)
+        {
+            float pos = static_cast<float> ((line.writeIndex + s) & line.mask) - d;
+            if (pos < 0.0f)
+                pos += length;
+            const auto i = static_cast<int32_t> (pos);
+            const float frac = pos - static_cast<float> (i);
+            const float a = buffer[i & line.mask];
+            const float b = buffer[(i + 1) & line.mask];
+            out[s * stride] = a + (b - a) * frac;
+        }
     }
 } // namespace
 
@@ -66,40 +108,96 @@ void DelayReverb::setSize (float size) noexcept
 
 float DelayReverb::process (float inL, float inR, float& outL, float& outR) noexcept
 {
-    inputLeft.write (inL);
-    inputRight.write (inR);
-    float loudest = std::max (std::fabs (inL), std::fabs (inR));
-    const float preDelay = sampleRate * 0.025f;
-    const float pL = inputLeft.read (preDelay);
-    const float pR = inputRight.read (preDelay);
-
-    float v[numLines];
-    for (int i = 0; i < numLines; ++i)
-        v[i] = damping[i].step (lines[i].read (lineLength[i])) * lineGain[i];
-
-    // In-place fast Hadamard transform: H8[i][j] = (-1)^popcount(i & j), unnormalised. Each
-    // stage spelled out with constant bounds, so the compiler unrolls it.
-    hadamardStage<1> (v);
-    hadamardStage<2> (v);
-    hadamardStage<4> (v);
-
-    // Left feeds the even lines and leaves through them, right the odd ones.
-    outL = 0.0f;
-    outR = 0.0f;
-    for (int i = 0; i < numLines; ++i)
-    {
-        const float mixed = v[i] * hadamardScale;
-        const float written = ((i & 1) == 0 ? pL : pR) * 0.5f + mixed;
-        lines[i].write (written);
-        loudest = std::max (loudest, std::fabs (written));
-        if ((i & 1) == 0)
-            outL += mixed;
-        else
-            outR += mixed;
-    }
-    outL *= 0.5f;
-    outR *= 0.5f;
+    float loudest = 0.0f;
+    processBlock (&inL, &inR, &outL, &outR, &loudest, 1);
     return loudest;
+}
+
+void DelayReverb::processBlock (
+    const float* inL, const float* inR, float* outL, float* outR, float* loudest, int numSamples) noexcept
+{
+    // A run shorter than every line's delay reads nothing the run itself writes, so each line is
+    // read for the whole run first and written after it; in between the eight lines step side by
+    // side, four to an instruction.
+    float shortest = static_cast<float> (lines[0].mask - 2);
+    for (const float length : lineLength)
+        shortest = std::min (shortest, std::max (length, 1.0f));
+    const int longestRun = std::clamp (static_cast<int> (shortest) - 2, 1, maxRun);
+    const float preDelay = sampleRate * 0.025f;
+
+    for (int start = 0; start < numSamples; start += longestRun)
+    {
+        const int n = std::min (longestRun, numSamples - start);
+        alignas (16) float pre[maxRun][2];
+        alignas (16) float tap[maxRun][numLines];
+        alignas (16) float written[maxRun][numLines];
+
+        for (int s = 0; s < n; ++s)
+        {
+            inputLeft.write (inL[start + s]);
+            pre[s][0] = inputLeft.read (preDelay);
+        }
+        for (int s = 0; s < n; ++s)
+        {
+            inputRight.write (inR[start + s]);
+            pre[s][1] = inputRight.read (preDelay);
+        }
+        for (int i = 0; i < numLines; ++i)
+            readRun (lines[i], lineLength[i], n, &tap[0][i], numLines);
+
+        FloatQuad stateA = {damping[0].state, damping[1].state, damping[2].state, damping[3].state};
+        FloatQuad stateB = {damping[4].state, damping[5].state, damping[6].state, damping[7].state};
+        const FloatQuad coefficientA = {damping[0].coefficient, damping[1].coefficient, damping[2].coefficient,
+                                        damping[3].coefficient};
+        const FloatQuad coefficientB = {damping[4].coefficient, damping[5].coefficient, damping[6].coefficient,
+                                        damping[7].coefficient};
+        const FloatQuad gainA = {lineGain[0], lineGain[1], lineGain[2], lineGain[3]};
+        const FloatQuad gainB = {lineGain[4], lineGain[5], lineGain[6], lineGain[7]};
+        // Negating is exact, so a + (-b) is a - b to the bit.
+        const FloatQuad flipOdd = {1.0f, -1.0f, 1.0f, -1.0f};
+        const FloatQuad flipHigh = {1.0f, 1.0f, -1.0f, -1.0f};
+
+        for (int s = 0; s < n; ++s)
+        {
+            const FloatQuad xA = loadQuad (&tap[s][0]);
+            const FloatQuad xB = loadQuad (&tap[s][4]);
+            stateA = xA + (stateA - xA) * coefficientA;
+            stateB = xB + (stateB - xB) * coefficientB;
+            FloatQuad a = stateA * gainA;
+            FloatQuad b = stateB * gainB;
+
+            // The Hadamard transform's three butterfly stages: pairs 1, 2 and 4 apart.
+            a = __builtin_shufflevector (a, a, 0, 0, 2, 2) + __builtin_shufflevector (a, a, 1, 1, 3, 3) * flipOdd;
+            b = __builtin_shufflevector (b, b, 0, 0, 2, 2) + __builtin_shufflevector (b, b, 1, 1, 3, 3) * flipOdd;
+            a = __builtin_shufflevector (a, a, 0, 1, 0, 1) + __builtin_shufflevector (a, a, 2, 3, 2, 3) * flipHigh;
+            b = __builtin_shufflevector (b, b, 0, 1, 0, 1) + __builtin_shufflevector (b, b, 2, 3, 2, 3) * flipHigh;
+            const FloatQuad mixedA = (a + b) * hadamardScale;
+            const FloatQuad mixedB = (a - b) * hadamardScale;
+
+            // Left feeds the even lines and leaves through them, right the odd ones.
+            const FloatQuad feed = FloatQuad{pre[s][0], pre[s][1], pre[s][0], pre[s][1]} * 0.5f;
+            const FloatQuad writeA = feed + mixedA;
+            const FloatQuad writeB = feed + mixedB;
+            storeQuad (&written[s][0], writeA);
+            storeQuad (&written[s][4], writeB);
+            const FloatQuad loud = max4 (abs4 (writeA), abs4 (writeB));
+            loudest[start + s] = std::max ({loudest[start + s], std::fabs (inL[start + s]), std::fabs (inR[start + s]),
+                                            std::max (loud[0], loud[1]), std::max (loud[2], loud[3])});
+
+            // Each output sums its four lines in line order.
+            outL[start + s] = (((mixedA[0] + mixedA[2]) + mixedB[0]) + mixedB[2]) * 0.5f;
+            outR[start + s] = (((mixedA[1] + mixedA[3]) + mixedB[1]) + mixedB[3]) * 0.5f;
+        }
+
+        for (int i = 0; i < 4; ++i)
+        {
+            damping[i].state = stateA[i];
+            damping[i + 4].state = stateB[i];
+        }
+        for (int i = 0; i < numLines; ++i)
+            for (int s = 0; s < n; ++s)
+                lines[i].write (written[s][i]);
+    }
 }
 
 bool DelayReverb::settleBelow (float threshold) noexcept

@@ -10,6 +10,7 @@ namespace morvane
 struct DelayReverb
 {
     static constexpr int numLines = 8;
+    static constexpr int maxRun = 64; // samples processBlock steps between the lines' reads and writes
 
     float sampleRate = 48000.0f;
     DelayLine lines[numLines];
@@ -32,6 +33,11 @@ struct DelayReverb
     // One sample. Returns the largest magnitude written into the lines, so the chain can tell
     // when the network holds nothing audible any more.
     float process (float inL, float inR, float& outL, float& outR) noexcept;
+
+    // numSamples samples, as that many calls of process would give them; loudest[i] is raised to
+    // the largest magnitude sample i wrote into the lines. The outputs may not alias the inputs.
+    void processBlock (
+        const float* inL, const float* inR, float* outL, float* outR, float* loudest, int numSamples) noexcept;
 
     // For a network that has written nothing of threshold's size or more for a whole line
     // length: when no damping state is that large either, zeroes lines and states and returns

@@ -204,71 +204,91 @@ void SynthEngine::renderEngine (float* left, float* right, int numSamples, doubl
     const float reverbWet = params.reverbMix * 1.2f;
     const float reverbDry = 1.0f - params.reverbMix * 0.5f;
 
-    for (int i = 0; i < n; ++i)
+    // In runs: the stages before the reverb sample by sample, then the reverb over the run, then
+    // the output stages. Each stage hears only what comes before it, so the order is the same.
+    constexpr int run = DelayReverb::maxRun;
+    for (int runStart = 0; runStart < n; runStart += run)
     {
-        float l = left[i];
-        float r = right[i];
+        const int runLength = std::min (run, n - runStart);
+        float* const runLeft = left + runStart;
+        float* const runRight = right + runStart;
+        const float* const stingLeft = scratchLeft.data() + runStart;
+        const float* const stingRight = scratchRight.data() + runStart;
+        float loudest[run];
+        float reverbLeft[run];
+        float reverbRight[run];
 
-        ringPhase += ringIncrement;
-        if (ringPhase >= 1.0f)
-            ringPhase -= 1.0f;
-        const float s = fastSin (twoPi * ringPhase);
-        l = s * l * ring * 1.4f + dry * l;
-        r = s * r * ring * 1.4f + dry * r;
-
-        if (crushOn)
+        for (int i = 0; i < runLength; ++i)
         {
-            const float lowL = crushLowLeft.step (l);
-            const float lowR = crushLowRight.step (r);
-            l = fastTanh ((crush * lowL * 1.5f + l) * crushDrive) * crushTrim;
-            r = fastTanh ((crush * lowR * 1.5f + r) * crushDrive) * crushTrim;
+            float l = runLeft[i];
+            float r = runRight[i];
+
+            ringPhase += ringIncrement;
+            if (ringPhase >= 1.0f)
+                ringPhase -= 1.0f;
+            const float s = fastSin (twoPi * ringPhase);
+            l = s * l * ring * 1.4f + dry * l;
+            r = s * r * ring * 1.4f + dry * r;
+
+            if (crushOn)
+            {
+                const float lowL = crushLowLeft.step (l);
+                const float lowR = crushLowRight.step (r);
+                l = fastTanh ((crush * lowL * 1.5f + l) * crushDrive) * crushTrim;
+                r = fastTanh ((crush * lowR * 1.5f + r) * crushDrive) * crushTrim;
+            }
+
+            if (distortionOn)
+            {
+                l = distortionLeft.process (l, params.distDrive, params.distType, params.distMix);
+                r = distortionRight.process (r, params.distDrive, params.distType, params.distMix);
+            }
+
+            const float target = params.gateSteps[gateStepAt (position, stepBeats)] ? 1.0f : closedGate;
+            position += beatsPerSample;
+            const float g = gateSmoother.step (target);
+            l *= g;
+            r *= g;
+
+            wobbleLineLeft.write (l);
+            wobbleLineRight.write (r);
+            float loud = std::max (std::fabs (l), std::fabs (r));
+            if (wobbleOn)
+            {
+                // The left walk draws first.
+                const float vL = wobbleWalkLeft.advance (masterRandom);
+                const float vR = wobbleWalkRight.advance (masterRandom);
+                const float dL = (vL * 0.0045f * wobbleAmount + 0.009f) * sampleRate;
+                const float dR = (vR * 0.0045f * wobbleAmount + 0.009f) * sampleRate;
+                l = wobbleLineLeft.read (dL) * wobbleMix + (1.0f - wobbleMix) * l;
+                r = wobbleLineRight.read (dR) * wobbleMix + (1.0f - wobbleMix) * r;
+            }
+
+            // Stings join after the wobble: they skip ring, crush, distortion and gate.
+            l += stingLeft[i];
+            r += stingRight[i];
+
+            loud = std::max (loud, processTempoDelay (delayLeft, delayRight, delayToneLeft, delayToneRight, delayRead,
+                                                      params.delayFeedback, params.delayMix, l, r));
+            loudest[i] = loud;
+            runLeft[i] = l;
+            runRight[i] = r;
         }
 
-        if (distortionOn)
+        delayReverb.processBlock (runLeft, runRight, reverbLeft, reverbRight, loudest, runLength);
+
+        for (int i = 0; i < runLength; ++i)
         {
-            l = distortionLeft.process (l, params.distDrive, params.distType, params.distMix);
-            r = distortionRight.process (r, params.distDrive, params.distType, params.distMix);
+            quietRun = loudest[i] < inaudible ? std::min (quietRun + 1, longestMasterLine) : 0;
+            float l = reverbLeft[i] * reverbWet + reverbDry * runLeft[i];
+            float r = reverbRight[i] * reverbWet + reverbDry * runRight[i];
+
+            l = (l - dcBlockLeft.step (l)) * outputGain;
+            r = (r - dcBlockRight.step (r)) * outputGain;
+
+            runLeft[i] = softClip (l);
+            runRight[i] = softClip (r);
         }
-
-        const float target = params.gateSteps[gateStepAt (position, stepBeats)] ? 1.0f : closedGate;
-        position += beatsPerSample;
-        const float g = gateSmoother.step (target);
-        l *= g;
-        r *= g;
-
-        wobbleLineLeft.write (l);
-        wobbleLineRight.write (r);
-        float loudest = std::max (std::fabs (l), std::fabs (r));
-        if (wobbleOn)
-        {
-            // The left walk draws first.
-            const float vL = wobbleWalkLeft.advance (masterRandom);
-            const float vR = wobbleWalkRight.advance (masterRandom);
-            const float dL = (vL * 0.0045f * wobbleAmount + 0.009f) * sampleRate;
-            const float dR = (vR * 0.0045f * wobbleAmount + 0.009f) * sampleRate;
-            l = wobbleLineLeft.read (dL) * wobbleMix + (1.0f - wobbleMix) * l;
-            r = wobbleLineRight.read (dR) * wobbleMix + (1.0f - wobbleMix) * r;
-        }
-
-        // Stings join after the wobble: they skip ring, crush, distortion and gate.
-        l += scratchLeft[static_cast<size_t> (i)];
-        r += scratchRight[static_cast<size_t> (i)];
-
-        loudest = std::max (loudest, processTempoDelay (delayLeft, delayRight, delayToneLeft, delayToneRight, delayRead,
-                                                        params.delayFeedback, params.delayMix, l, r));
-
-        float revL = 0.0f;
-        float revR = 0.0f;
-        loudest = std::max (loudest, delayReverb.process (l, r, revL, revR));
-        quietRun = loudest < inaudible ? std::min (quietRun + 1, longestMasterLine) : 0;
-        l = revL * reverbWet + reverbDry * l;
-        r = revR * reverbWet + reverbDry * r;
-
-        l = (l - dcBlockLeft.step (l)) * outputGain;
-        r = (r - dcBlockRight.step (r)) * outputGain;
-
-        left[i] = softClip (l);
-        right[i] = softClip (r);
     }
 
     beatPosition = position;
