@@ -82,13 +82,19 @@ void HellsBells::tune() noexcept
         return; // a clean bell, or a sinister one past its sag: the steps stand
     tunedShift = shift;
     auto& p = partials;
+    alignas (16) double step[BellPartials::count];
     for (int k = 0; k < BellPartials::count; ++k)
     {
         const float base = ratios[k / 2] * frequency * shift;
         const float fp = std::min (0.45f * sr, base + p.offsetHz[k]);
-        const double w = twoPiDouble * fp / sr;
-        p.c[k] = fastmath::sinOfDouble (w + fastmath::halfPiDouble) * p.decay[k];
-        p.s[k] = fastmath::sinOfDouble (w) * p.decay[k];
+        step[k] = twoPiDouble * fp / sr;
+    }
+    for (int k = 0; k < BellPartials::count; k += 2)
+    {
+        const DoublePair w = loadPair (step + k);
+        const DoublePair decay = loadPair (p.decay + k);
+        storePair (p.c + k, fastmath::sinOfPair (w + fastmath::halfPiDouble) * decay);
+        storePair (p.s + k, fastmath::sinOfPair (w) * decay);
     }
 }
 

@@ -18,7 +18,7 @@ struct BellPartials
     alignas (16) double s[count] = {};     // sin of the phase step, times the decay
     alignas (16) double left[count] = {};  // 1 - pan
     alignas (16) double right[count] = {}; // pan
-    double decay[count] = {};
+    alignas (16) double decay[count] = {};
     float amp[count] = {};
     float offsetHz[count] = {}; // so the two partials of a pair beat
 };
