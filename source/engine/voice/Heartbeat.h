@@ -25,6 +25,21 @@ struct Heartbeat
     Xorshift32 rng{0x9E3779B9u};
     Svf thumpFilter; // lowpass that turns noise into the thump's body
 
+    // The lub's and the dub's three decays, e^(-k t) for their rates k (lubRates, dubRates), carried
+    // from sample to sample in double instead of evaluated: each step multiplies by e^(-k dt) for
+    // the time's exact float step dt, recomputed only when that step changes.
+    struct Decays
+    {
+        double value[3] = {1.0, 1.0, 1.0};
+        double factor[3] = {1.0, 1.0, 1.0};
+        float step = 0.0f; // the time step the factors are for
+    };
+    static constexpr float lubRates[3] = {30.0f, 13.0f, 45.0f};
+    static constexpr float dubRates[3] = {35.0f, 18.0f, 55.0f};
+    Decays lubDecays;
+    Decays dubDecays;
+    bool dubDecaying = false; // dubDecays follow dubTime (from the dub's first sample)
+
     void startNote (int note, float frequency, float velocity) noexcept;
     // Left and right are equal.
     void render (float heartRate, float heartPanic, float& left, float& right) noexcept;
