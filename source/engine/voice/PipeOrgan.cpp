@@ -1,8 +1,8 @@
 #include "engine/voice/PipeOrgan.h"
 
+#include "engine/blocks/DoublePair.h"
 #include "engine/blocks/EngineMath.h"
 #include "engine/blocks/FastMath.h"
-#include "engine/blocks/PolyBlep.h"
 #include "engine/voice/NoteSeed.h"
 
 #include <algorithm>
@@ -15,6 +15,14 @@ namespace
     constexpr float maxIncrement = 0.45f; // cycles per sample
 
     float wrapped (float phase) noexcept { return phase >= 1.0f ? phase - 1.0f : phase; }
+
+    float horizontalSum (FloatQuad v) noexcept { return (v[0] + v[1]) + (v[2] + v[3]); }
+
+    // The chiff's decay, 1/e in 25 ms.
+    double chiffDecayAt (double samples, double sampleRate) noexcept
+    {
+        return std::exp (-samples / (0.025 * sampleRate));
+    }
 } // namespace
 
 void PipeOrgan::startNote (int note, float noteFrequency, float noteVelocity) noexcept
@@ -25,14 +33,23 @@ void PipeOrgan::startNote (int note, float noteFrequency, float noteVelocity) no
     time = 0.0f;
     velocity = noteVelocity;
 
-    for (auto& pipe : pipes)
+    for (int p = 0; p < 9; ++p)
     {
-        pipe.phase = rng.nextFloat();
-        pipe.detune = 2.0f * rng.nextFloat() - 1.0f;
-        pipe.sawPhase = rng.nextFloat();
+        const float phase = rng.nextFloat();
+        pipes[p].detune = 2.0f * rng.nextFloat() - 1.0f;
+        const float sawPhase = rng.nextFloat();
+        if (p < 7)
+        {
+            lanes.phase[p] = phase; // a sine pipe has no use for its saw phase
+        }
+        else
+        {
+            reeds.phase[p - 7] = phase;
+            reeds.sawPhase[p - 7] = sawPhase;
+        }
     }
 
-    wrongPhase = rng.nextFloat();
+    lanes.phase[OrganLanes::wrongLane] = rng.nextFloat();
     sharp = rng.nextFloat() < 0.6f;
     wobblePhase = rng.nextFloat();
     wobbleRate = 1.5f * rng.nextFloat() + 5.2f;
@@ -40,6 +57,8 @@ void PipeOrgan::startNote (int note, float noteFrequency, float noteVelocity) no
     drift.increment = (0.3f * rng.nextFloat() + 0.35f) / sr;
 
     chiffTime = 0.0f;
+    chiffDecay = 1.0;
+    chiffStep = chiffDecayAt (1.0, sr);
     chiffFilter.resetState();
     windFilter.resetState();
     SvfCoefficients (chiffFilter, std::min (4.0f * noteFrequency, 8000.0f), 2.0f, sr);
@@ -61,85 +80,105 @@ void PipeOrgan::updateBlock (float organDement, float organStops, int blockLengt
         drift.step (rng);
 
     // Cents: a wobble, a sag of up to 110 cents over 6 seconds, and a wander.
-    const float wobble = std::sin (twoPi * wobblePhase);
+    const float wobble = fastSin (twoPi * wobblePhase);
     const float bend =
         wobble * (28.0f * dement + 3.0f) - 110.0f * dement * std::min (blockStart / 6.0f, 1.0f) + 55.0f * dement * w;
+
+    // The nine pipes' powers of two and the dissonant pipe's, two at a time (all within an octave).
+    alignas (16) double octaves[10];
+    for (int p = 0; p < 9; ++p)
+        octaves[p] = static_cast<double> ((38.0f * dement * pipes[p].detune + bend) / 1200.0f);
+    octaves[9] = static_cast<double> (bend / 1200.0f);
+    alignas (16) double ratios[10];
+    for (int i = 0; i < 10; i += 2)
+        storePair (ratios + i, fastmath::exp2OfPair (loadPair (octaves + i)));
 
     for (int p = 0; p < 9; ++p)
     {
         auto& pipe = pipes[p];
-        pipe.increment =
-            std::min (std::exp2 ((38.0f * dement * pipe.detune + bend) / 1200.0f) * pipeFootage[p] * frequency / sr,
-                      maxIncrement);
+        const float increment =
+            std::min (static_cast<float> (ratios[p]) * pipeFootage[p] * frequency / sr, maxIncrement);
         pipe.gain = std::min (std::max ((organStops - pipeThreshold[p]) / 0.12f, 0.0f), 1.0f) * pipeLevel[p];
+
+        // Even pipes into the left, odd into the right, each with 0.35 of it on the other side.
+        const float sounding = pipe.gain < 0.001f ? 0.0f : pipe.gain;
+        const float near = sounding;
+        const float far = 0.35f * sounding;
+        if (p < 7)
+        {
+            lanes.increment[p] = increment;
+            lanes.second[p] = pipeType[p] == 0 ? 0.06f : 0.45f;
+            lanes.third[p] = pipeType[p] == 0 ? 0.0f : 0.22f;
+            lanes.left[p] = p % 2 == 0 ? near : far;
+            lanes.right[p] = p % 2 == 0 ? far : near;
+        }
+        else
+        {
+            const int lane = p - 7;
+            reeds.increment[lane] = increment;
+            reeds.left[lane] = 0.6f * (p % 2 == 0 ? near : far);
+            reeds.right[lane] = 0.6f * (p % 2 == 0 ? far : near);
+            reeds.sounding[lane] = sounding > 0.0f ? -1 : 0;
+        }
     }
 
-    wrongIncrement = std::min (std::exp2 (bend / 1200.0f) * (sharp ? 1.0595f : 0.9439f) * frequency / sr, maxIncrement);
+    constexpr int wrong = OrganLanes::wrongLane;
+    lanes.increment[wrong] =
+        std::min (static_cast<float> (ratios[9]) * (sharp ? 1.0595f : 0.9439f) * frequency / sr, maxIncrement);
     wrongLevel = 0.35f * dement * dement;
+    lanes.left[wrong] = wrongLevel; // the wrong note is softer on the right
+    lanes.right[wrong] = 0.6f * wrongLevel;
+
     tremolo = 1.0f - (0.5f * wobble + 0.5f) * (0.22f * dement + 0.08f);
     time += a;
+
+    if (chiffTime < 0.08f * sr)
+    {
+        chiffDecay = chiffDecayAt (chiffTime, sr);
+        chiffStep = chiffDecayAt (1.0, sr);
+    }
 }
 
 void PipeOrgan::render (float& left, float& right) noexcept
 {
-    // The flutes' and principals' harmonics come from one sine and cosine per pipe, all taken
-    // at once with the dissonant pipe's sine in the last lane.
-    constexpr int sinePipes = 7;
-    float x[sinePipes + 1];
-    for (int p = 0; p < sinePipes; ++p)
+    // The flutes' and principals' harmonics from one sine and cosine per pipe: sin 2x = 2 sin x
+    // cos x, sin 3x = sin x (3 - 4 sin^2 x).
+    FloatQuad sumL = splatQuad (0.0f);
+    FloatQuad sumR = splatQuad (0.0f);
+    for (int j = 0; j < OrganLanes::size; j += 4)
     {
-        auto& pipe = pipes[p];
-        pipe.phase = wrapped (pipe.phase + pipe.increment);
-        x[p] = twoPi * pipe.phase;
-    }
-    wrongPhase = wrapped (wrongPhase + wrongIncrement);
-    x[sinePipes] = twoPi * wrongPhase;
-    double s[sinePipes + 1];
-    double c[sinePipes + 1];
-    fastSinCosLanes<sinePipes + 1> (x, s, c);
-
-    float sumA = 0.0f; // even pipes
-    float sumB = 0.0f; // odd pipes
-    for (int p = 0; p < 9; ++p)
-    {
-        auto& pipe = pipes[p];
-        if (pipe.gain < 0.001f)
-        {
-            if (pipeType[p] == 2)
-                pipe.phase = wrapped (pipe.phase + pipe.increment);
-            continue;
-        }
-
-        float y;
-        if (pipeType[p] == 2)
-            y = 0.6f * polyBlepSaw (pipe.sawPhase, pipe.increment);
-        else if (pipeType[p] == 0)
-            y = static_cast<float> (s[p] + 0.06 * (2.0 * s[p] * c[p]));
-        else // sin 2x = 2 sin x cos x, sin 3x = sin x (3 - 4 sin^2 x)
-            y = static_cast<float> (s[p] + 0.45 * (2.0 * s[p] * c[p]) + 0.22 * (s[p] * (3.0 - 4.0 * s[p] * s[p])));
-
-        if (p % 2 == 0)
-            sumA += pipe.gain * y;
-        else
-            sumB += pipe.gain * y;
+        const FloatQuad phase = wrappedQuad (loadQuad (lanes.phase + j) + loadQuad (lanes.increment + j));
+        storeQuad (lanes.phase + j, phase);
+        FloatQuad s, c;
+        sinCosQuad (twoPi * phase, s, c);
+        const FloatQuad y =
+            s + loadQuad (lanes.second + j) * (2.0f * s * c) + loadQuad (lanes.third + j) * (s * (3.0f - 4.0f * s * s));
+        sumL += loadQuad (lanes.left + j) * y;
+        sumR += loadQuad (lanes.right + j) * y;
     }
 
-    const float wrong = static_cast<float> (s[sinePipes]) * wrongLevel;
+    FloatQuad sawPhase = reeds.sawPhase;
+    const FloatQuad saw = polyBlepSawQuad (sawPhase, reeds.increment);
+    reeds.sawPhase = selectQuad (reeds.sounding, sawPhase, reeds.sawPhase);
+    reeds.phase = selectQuad (reeds.sounding, reeds.phase, wrappedQuad (reeds.phase + reeds.increment));
+    sumL += reeds.left * saw;
+    sumR += reeds.right * saw;
 
     const float sr = sampleRate;
     float chiff = 0.0f;
     if (chiffTime < 0.08f * sr)
     {
         const float b = chiffFilter.tick (rng.nextBipolar()).band;
-        chiff = fastExp (-chiffTime / (0.025f * sr)) * b * 0.5f * (0.5f * velocity + 0.5f);
+        chiff = static_cast<float> (chiffDecay) * b * 0.5f * (0.5f * velocity + 0.5f);
+        chiffDecay *= chiffStep;
         chiffTime += 1.0f;
     }
 
     const float wind = windFilter.tick (rng.nextBipolar()).high * 0.012f;
 
     // The ranks add up above the other sources; 0.38 on each side brings them to about 2 dB under the drone
-    // at its default. The sides differ in their mix (the wrong note is softer on the right), not their trim.
-    left = ((sumA + 0.35f * sumB + wrong) * tremolo + chiff + wind) * 0.38f;
-    right = ((sumB + 0.35f * sumA + 0.6f * wrong) * tremolo + chiff + wind) * 0.38f;
+    // at its default. The sides differ in their mix, not their trim.
+    left = (horizontalSum (sumL) * tremolo + chiff + wind) * 0.38f;
+    right = (horizontalSum (sumR) * tremolo + chiff + wind) * 0.38f;
 }
 } // namespace morvane

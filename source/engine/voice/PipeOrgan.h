@@ -3,16 +3,15 @@
 #include "engine/blocks/RandomWalk.h"
 #include "engine/blocks/Svf.h"
 #include "engine/blocks/Xorshift32.h"
+#include "engine/voice/FloatQuad.h"
 
 namespace morvane
 {
+// A rank's settings; its phases and phase step live in OrganLanes or OrganReeds.
 struct OrganPipe
 {
-    float phase = 0.0f; // sine phase
-    float increment = 0.01f;
     float detune = 0.0f; // -1 to 1
     float gain = 0.0f;
-    float sawPhase = 0.0f; // used by the reeds
 };
 
 // The nine ranks by pipe index: even pipes lean left, odd pipes right.
@@ -22,6 +21,34 @@ inline constexpr int pipeType[9] = {0, 0, 1, 0, 1, 1, 1, 2, 2};
 inline constexpr float pipeThreshold[9] = {0.42f, -0.2f, 0.22f, 0.08f, 0.52f, 0.62f, 0.75f, 0.68f, 0.86f};
 inline constexpr float pipeLevel[9] = {0.6f, 0.8f, 0.6f, 0.45f, 0.3f, 0.25f, 0.2f, 0.5f, 0.45f};
 
+// The sine pipes as they sound, eight lanes: the flutes and principals (pipes 0 to 6) and the
+// dissonant pipe in the last lane. Each lane's sample is sin + second x sin 2 + third x sin 3 of
+// its phase; left and right are its shares of the two outputs, 0 while the pipe is silent.
+struct OrganLanes
+{
+    static constexpr int size = 8;
+    static constexpr int wrongLane = 7;
+
+    alignas (16) float phase[size] = {};
+    alignas (16) float increment[size] = {0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.0f};
+    alignas (16) float second[size] = {};
+    alignas (16) float third[size] = {};
+    alignas (16) float left[size] = {};
+    alignas (16) float right[size] = {};
+};
+
+// The two reeds (pipes 7 and 8) in lanes 0 and 1; the other two lanes stay silent. A sounding
+// reed plays a saw on sawPhase; a silent one advances only its sine phase.
+struct OrganReeds
+{
+    FloatQuad sawPhase = splatQuad (0.0f);
+    FloatQuad phase = splatQuad (0.0f);
+    FloatQuad increment = splatQuad (0.01f);
+    FloatQuad left = splatQuad (0.0f);
+    FloatQuad right = splatQuad (0.0f);
+    MaskQuad sounding = {};
+};
+
 // Nine pipe ranks brought in by the stops, with a dissonant extra pipe, wobble, sag, chiff and wind.
 struct PipeOrgan
 {
@@ -29,9 +56,7 @@ struct PipeOrgan
     float frequency = 220.0f;
     float time = 0.0f; // seconds since the note start, advanced per block
     float velocity = 1.0f;
-    float wrongPhase = 0.0f; // the dissonant pipe
-    float wrongIncrement = 0.0f;
-    float wrongLevel = 0.0f;
+    float wrongLevel = 0.0f;  // the dissonant pipe's (lane wrongLane of lanes)
     float wobblePhase = 0.0f; // cycles
     float wobbleRate = 6.0f;  // Hz
     float tremolo = 1.0f;
@@ -40,11 +65,19 @@ struct PipeOrgan
     Xorshift32 rng{0x9E3779B9u};
     RandomWalk drift; // slow pitch wander
     OrganPipe pipes[9];
+    OrganLanes lanes;
+    OrganReeds reeds;
+    double chiffDecay = 1.0; // e^(-chiffTime / 0.025 s), stepped per sample from the block start
+    double chiffStep = 1.0;  // its factor per sample
     Svf chiffFilter;
     Svf windFilter; // its high output is the wind noise
 
     void startNote (int note, float frequency, float velocity) noexcept;
     void updateBlock (float organDement, float organStops, int blockLength) noexcept;
     void render (float& left, float& right) noexcept;
+
+    // Pipe p's phase step per sample, 0 <= p < 9; wrongIncrement the dissonant pipe's.
+    float pipeIncrement (int p) const noexcept { return p < 7 ? lanes.increment[p] : reeds.increment[p - 7]; }
+    float wrongIncrement() const noexcept { return lanes.increment[OrganLanes::wrongLane]; }
 };
 } // namespace morvane

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace morvane;
 
 TEST (FloatQuad, SawLanesGiveThePolyBlepSawOfEachLane)
@@ -92,4 +95,31 @@ TEST (FloatQuad, SvfLanesTickAsFourSvfs)
             ASSERT_EQ (out.high[lane], expected.high) << "lane " << lane << " sample " << i;
         }
     }
+}
+
+TEST (FloatQuad, SinCosLanesFollowTheLibraryOverAWholeCycle)
+{
+    // Angles as the organ forms them, 2 pi times a phase in [0, 1), and the ends of the range.
+    double worstSine = 0.0, worstCosine = 0.0;
+    auto check = [&] (FloatQuad x)
+    {
+        FloatQuad s, c;
+        sinCosQuad (x, s, c);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            worstSine = std::max (worstSine, std::abs (s[lane] - std::sin (static_cast<double> (x[lane]))));
+            worstCosine = std::max (worstCosine, std::abs (c[lane] - std::cos (static_cast<double> (x[lane]))));
+        }
+    };
+    constexpr int steps = 1 << 20;
+    for (int i = 0; i < steps; i += 4)
+    {
+        FloatQuad phase;
+        for (int lane = 0; lane < 4; ++lane)
+            phase[lane] = static_cast<float> (i + lane) / static_cast<float> (steps);
+        check (6.28318548f * phase);
+    }
+    check (FloatQuad{0.0f, 6.28318548f, 0.785398185f, 3.92699075f});
+    EXPECT_LT (worstSine, 1.0e-7);
+    EXPECT_LT (worstCosine, 1.0e-7);
 }

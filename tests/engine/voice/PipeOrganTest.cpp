@@ -68,9 +68,9 @@ TEST (PipeOrgan, NoPhaseStepEverExceeds045)
             const auto out = play (o, dement, 1.0f, 8 * 48000,
                                    [&] (int)
                                    {
-                                       for (const auto& p : o.pipes)
-                                           largest = std::max (largest, p.increment);
-                                       largest = std::max (largest, o.wrongIncrement);
+                                       for (int p = 0; p < 9; ++p)
+                                           largest = std::max (largest, o.pipeIncrement (p));
+                                       largest = std::max (largest, o.wrongIncrement());
                                    });
             EXPECT_LE (largest, 0.45f) << note;
             EXPECT_TRUE (allFinite (out.left) && allFinite (out.right));
@@ -97,9 +97,9 @@ TEST (PipeOrgan, NoDementiaMeansNoDetuneSagOrWanderAndASilentWrongPipe)
               for (int p = 0; p < 9; ++p)
               {
                   // Every pipe carries the same 3-cent wobble and nothing else.
-                  const double c = cents (o.pipes[p].increment * rate, pipeFootage[p] * f);
+                  const double c = cents (o.pipeIncrement (p) * rate, pipeFootage[p] * f);
                   ASSERT_LE (std::abs (c), 3.002) << p;
-                  ASSERT_NEAR (o.pipes[p].increment / pipeFootage[p], o.pipes[1].increment, 1e-7f) << p;
+                  ASSERT_NEAR (o.pipeIncrement (p) / pipeFootage[p], o.pipeIncrement (1), 1e-7f) << p;
               }
           });
     EXPECT_GE (lowTremolo, 0.92f - 1e-6f);
@@ -114,10 +114,10 @@ TEST (PipeOrgan, DementiaSagsDetunesAndSoundsTheWrongPipe)
     play (o, 1.0f, 0.0f, 7 * 48000);
     EXPECT_FLOAT_EQ (o.wrongLevel, 0.35f);
     // After 6 s the sag is the full 110 cents, give or take the wobble (31) and the wander (55).
-    const double c = cents (o.pipes[1].increment * rate, f) - 38.0 * o.pipes[1].detune;
+    const double c = cents (o.pipeIncrement (1) * rate, f) - 38.0 * o.pipes[1].detune;
     EXPECT_LT (c, -110.0 + 31.0 + 55.0 + 0.1);
     EXPECT_GT (c, -110.0 - 31.0 - 55.0 - 0.1);
-    const double wrong = cents (o.wrongIncrement * rate, f * (o.sharp ? 1.0595 : 0.9439));
+    const double wrong = cents (o.wrongIncrement() * rate, f * (o.sharp ? 1.0595 : 0.9439));
     EXPECT_NEAR (wrong, c, 0.01);
 }
 
