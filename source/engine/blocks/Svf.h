@@ -53,4 +53,14 @@ inline void SvfCoefficients (Svf& svf, float cutoffHz, float q, float sampleRate
     svf.a2 = g * svf.a1;
     svf.a3 = g * svf.a2;
 }
+
+// Another filter's tuning, as SvfCoefficients with the same arguments would give it; the
+// integrator states are left alone.
+inline void copyCoefficients (const Svf& from, Svf& to) noexcept
+{
+    to.a1 = from.a1;
+    to.a2 = from.a2;
+    to.a3 = from.a3;
+    to.k = from.k;
+}
 } // namespace morvane

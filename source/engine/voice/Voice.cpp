@@ -271,8 +271,11 @@ void renderVoice (Voice& voice,
     const MaskQuad subLaneMask = {0, -1, 0, 0};
     const FloatQuad panLeftLow = {1.0f - dronePan[0], 1.0f - dronePan[1], 1.0f - dronePan[2], 1.0f - dronePan[3]};
     const FloatQuad panRightLow = {dronePan[0], dronePan[1], dronePan[2], dronePan[3]};
-    constexpr float panLeft4 = 1.0f - dronePan[4];
-    constexpr float panRight4 = dronePan[4];
+    const FloatQuad pan4 = {1.0f - dronePan[4], dronePan[4], 0.0f, 0.0f};
+    // The left and right (or A and B) halves of the rest share the lanes 0 and 1 of a quad.
+    const FloatQuad metalFromA = {1.6f, 0.9f, 0.0f, 0.0f};
+    const FloatQuad metalFromB = {0.7f, 1.4f, 0.0f, 0.0f};
+    const FloatQuad feedbackShare = {1.0f, 0.985f, 0.0f, 0.0f};
 
     // Everything the loop touches per sample lives in locals, written back at the end: the
     // buffers' stores would otherwise force reloads of every field.
@@ -285,8 +288,14 @@ void renderVoice (Voice& voice,
     Svf filterR = voice.filterR;
     Svf airFilterA = voice.airFilter[0];
     Svf airFilterB = voice.airFilter[1];
-    OnePole dampA = voice.metalDampA;
-    OnePole dampB = voice.metalDampB;
+    SvfQuad filters;
+    filters.ic1eq = FloatQuad{filterL.ic1eq, filterR.ic1eq, 0.0f, 0.0f};
+    filters.ic2eq = FloatQuad{filterL.ic2eq, filterR.ic2eq, 0.0f, 0.0f};
+    SvfQuad airFilters;
+    airFilters.ic1eq = FloatQuad{airFilterA.ic1eq, airFilterB.ic1eq, 0.0f, 0.0f};
+    airFilters.ic2eq = FloatQuad{airFilterA.ic2eq, airFilterB.ic2eq, 0.0f, 0.0f};
+    FloatQuad damp = {voice.metalDampA.state, voice.metalDampB.state, 0.0f, 0.0f};
+    const FloatQuad dampCoefficient = {voice.metalDampA.coefficient, voice.metalDampB.coefficient, 0.0f, 0.0f};
     float* const lineA = voice.metalLineA.buffer.data();
     float* const lineB = voice.metalLineB.buffer.data();
     const int32_t maskA = voice.metalLineA.mask;
@@ -302,13 +311,19 @@ void renderVoice (Voice& voice,
 
         const float fc = keyCutoff * cutoff * cutoffScale * std::exp2 (5.0f * filterEnv.level * envAmount);
         SvfCoefficients (filterL, fc, filterQ, sr);
-        SvfCoefficients (filterR, fc, filterQ, sr);
+        copyCoefficients (filterL, filterR);
+        filters.setLane (0, filterL);
+        filters.setLane (1, filterR);
+        // Unheard, the air bands are not run, and the next block tunes them before they are.
+        if (airSounds)
         {
             // The segment's start value, not its glide, so the band moves in steps per segment.
             const float mA = 0.5f * lanes.previous[airLane] + 0.5f;
             SvfCoefficients (airFilterA, (1300.0f * mA * mA + 200.0f) * keyAir, 1.4f * mA + 1.6f, sr);
             const float mB = 0.5f * lanes.previous[airLane + 1] + 0.5f;
             SvfCoefficients (airFilterB, (1300.0f * mB * mB + 200.0f) * keyAir, 1.4f * mB + 1.6f, sr);
+            airFilters.setLane (0, airFilterA);
+            airFilters.setLane (1, airFilterB);
         }
         if (p.organLevel > audibleLevel)
             voice.organ.updateBlock (p.organDement, p.organStops, blockLength);
@@ -383,8 +398,7 @@ void renderVoice (Voice& voice,
                 }
             }
 
-            float droneL = 0.0f;
-            float droneR = 0.0f;
+            FloatQuad drone = {};
             if (droneSilent)
             {
                 // Unheard, the oscillators only move on, exactly as they would sounding.
@@ -398,13 +412,18 @@ void renderVoice (Voice& voice,
                 // The sub reads its phase after the step, the saws theirs before.
                 const FloatQuad yLow = sinOfQuad (foldGain * sawLow); // sine wavefolder
                 const FloatQuad yHigh = sinOfQuad<2> (argScaleHigh * (subLaneMask ? oscHigh : sawHigh));
+                // Left in lane 0, right in lane 1, each summed over the oscillators in order.
                 const FloatQuad leftLow = panLeftLow * yLow;
                 const FloatQuad rightLow = panRightLow * yLow;
-                const float sumL = 0.0f + leftLow[0] + leftLow[1] + leftLow[2] + leftLow[3] + panLeft4 * yHigh[0];
-                const float sumR = 0.0f + rightLow[0] + rightLow[1] + rightLow[2] + rightLow[3] + panRight4 * yHigh[0];
+                const FloatQuad first = __builtin_shufflevector (leftLow, rightLow, 0, 4, 1, 5);
+                const FloatQuad second = __builtin_shufflevector (leftLow, rightLow, 2, 6, 3, 7);
+                FloatQuad sum = FloatQuad{} + first;
+                sum += __builtin_shufflevector (first, first, 2, 3, 2, 3);
+                sum += second;
+                sum += __builtin_shufflevector (second, second, 2, 3, 2, 3);
+                sum += pan4 * yHigh[0];
                 const float sub = yHigh[1] * subLevel;
-                droneL = 0.3f * sumL + sub;
-                droneR = 0.3f * sumR + sub;
+                drone = 0.3f * sum + sub;
             }
 
             // Two tanh-limited feedback loops excited by a faint noise; always running so they
@@ -412,31 +431,26 @@ void renderVoice (Voice& voice,
             const float excitation = excitationDraw * (0.4f * std::fabs (lanes.previous[0]) + 0.6f) * 0.03f;
             const float rA = DelayLine::readDelayed (lineA, maskA, writeA, delayA);
             const float rB = DelayLine::readDelayed (lineB, maskB, writeB, delayB);
-            const float mA = dampA.step (rA);
-            const float mB = dampB.step (rB);
-            const FloatQuad limited =
-                tanhOfQuad (FloatQuad{mA * metalFeedback + excitation, mB * metalFeedback * 0.985f + excitation});
+            const FloatQuad loop = {rA, rB, 0.0f, 0.0f};
+            damp = loop + (damp - loop) * dampCoefficient; // OnePole::step on both
+            const FloatQuad limited = tanhOfQuad (damp * metalFeedback * feedbackShare + excitation);
             lineA[writeA] = limited[0];
             writeA = (writeA + 1) & maskA;
             lineB[writeB] = limited[1];
             writeB = (writeB + 1) & maskB;
 
-            float airL = 0.0f;
-            float airR = 0.0f;
+            FloatQuad air = {};
             if (airSounds)
             {
-                const float gA = walkHigh[airLane - 4];
-                const float gB = walkHigh[airLane - 3];
-                const float bandA = airFilterA.tick (nA).band;
-                const float bandB = airFilterB.tick (nB).band;
-                const float hA = 0.5f * gA + 0.5f;
-                const float hB = 0.5f * gB + 0.5f;
-                airL = (0.85f * hA * hA + 0.15f) * bandA * 3.6f;
-                airR = (0.85f * hB * hB + 0.15f) * bandB * 3.6f;
+                const FloatQuad band = airFilters.tick (FloatQuad{nA, nB, 0.0f, 0.0f}).band;
+                const FloatQuad h = 0.5f * __builtin_shufflevector (walkHigh, walkHigh, 2, 3, 2, 3) + 0.5f;
+                air = (0.85f * h * h + 0.15f) * band * 3.6f;
             }
 
-            float mixL = droneLevel * droneL + metalLevel3 * (1.6f * mA + 0.7f * mB) + airAmount * airL;
-            float mixR = droneLevel * droneR + metalLevel3 * (0.9f * mA + 1.4f * mB) + airAmount * airR;
+            const FloatQuad metal = metalFromA * damp[0] + metalFromB * damp[1];
+            const FloatQuad mix = droneLevel * drone + metalLevel3 * metal + airAmount * air;
+            float mixL = mix[0];
+            float mixR = mix[1];
 
             float sL = 0.0f;
             float sR = 0.0f;
@@ -489,12 +503,11 @@ void renderVoice (Voice& voice,
                 mixR += p.heartLevel * sR;
             }
 
-            const float outL = filterL.tick (mixL).low;
-            const float outR = filterR.tick (mixR).low;
+            const FloatQuad out = filters.tick (FloatQuad{mixL, mixR, 0.0f, 0.0f}).low;
 
             const float gain = velocityGain * ampEnv.level;
-            left[blockStart + i] += gain * outL;
-            right[blockStart + i] += gain * outR;
+            left[blockStart + i] += gain * out[0];
+            right[blockStart + i] += gain * out[1];
         }
     }
 
@@ -504,12 +517,20 @@ void renderVoice (Voice& voice,
     voice.rng = rng;
     voice.ampEnv = ampEnv;
     voice.filterEnv = filterEnv;
+    filterL.ic1eq = filters.ic1eq[0];
+    filterL.ic2eq = filters.ic2eq[0];
+    filterR.ic1eq = filters.ic1eq[1];
+    filterR.ic2eq = filters.ic2eq[1];
+    airFilterA.ic1eq = airFilters.ic1eq[0];
+    airFilterA.ic2eq = airFilters.ic2eq[0];
+    airFilterB.ic1eq = airFilters.ic1eq[1];
+    airFilterB.ic2eq = airFilters.ic2eq[1];
     voice.filterL = filterL;
     voice.filterR = filterR;
     voice.airFilter[0] = airFilterA;
     voice.airFilter[1] = airFilterB;
-    voice.metalDampA.state = dampA.state;
-    voice.metalDampB.state = dampB.state;
+    voice.metalDampA.state = damp[0];
+    voice.metalDampB.state = damp[1];
     voice.metalLineA.writeIndex = writeA;
     voice.metalLineB.writeIndex = writeB;
 }
