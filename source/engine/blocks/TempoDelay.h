@@ -3,6 +3,7 @@
 #include "engine/blocks/DelayLine.h"
 #include "engine/blocks/FastMath.h"
 #include "engine/blocks/OnePole.h"
+#include "engine/voice/CoreLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,9 +33,34 @@ inline float tempoDelayRead (double bpm, int delayTime, float sampleRate) noexce
     return std::max (static_cast<float> (samples), 1.0f);
 }
 
-// One sample. The mono sum enters the left line only and each line feeds the other, so an
-// echo returns left after one delay, right after two, left after three. Both taps are read
-// before this sample's writes. Returns the larger magnitude written.
+// One sample from taps already read at the delay (both before this sample's writes). The mono
+// sum enters the left line only and each line feeds the other, so an echo returns left after one
+// delay, right after two, left after three. Returns the larger magnitude written.
+inline float stepTempoDelay (DelayLine& lineLeft,
+                             DelayLine& lineRight,
+                             OnePole& toneLeft,
+                             OnePole& toneRight,
+                             float tapL,
+                             float tapR,
+                             float feedback,
+                             float mix,
+                             float& left,
+                             float& right) noexcept
+{
+    const float toneL = toneLeft.step ((left + right) * 0.5f + tapR * feedback);
+    const float toneR = toneRight.step (tapL * feedback);
+    // fastTanh of both, two lanes at once.
+    const DoublePair written = fastmath::tanhOfPair (DoublePair{toneL, toneR});
+    const auto writtenLeft = static_cast<float> (written[0]);
+    const auto writtenRight = static_cast<float> (written[1]);
+    lineLeft.write (writtenLeft);
+    lineRight.write (writtenRight);
+    left += mix * tapL;
+    right += mix * tapR;
+    return std::max (std::fabs (writtenLeft), std::fabs (writtenRight));
+}
+
+// One sample, reading both taps first.
 inline float processTempoDelay (DelayLine& lineLeft,
                                 DelayLine& lineRight,
                                 OnePole& toneLeft,
@@ -47,12 +73,6 @@ inline float processTempoDelay (DelayLine& lineLeft,
 {
     const float tapL = lineLeft.read (delayRead);
     const float tapR = lineRight.read (delayRead);
-    const float writtenLeft = fastTanh (toneLeft.step ((left + right) * 0.5f + tapR * feedback));
-    const float writtenRight = fastTanh (toneRight.step (tapL * feedback));
-    lineLeft.write (writtenLeft);
-    lineRight.write (writtenRight);
-    left += mix * tapL;
-    right += mix * tapR;
-    return std::max (std::fabs (writtenLeft), std::fabs (writtenRight));
+    return stepTempoDelay (lineLeft, lineRight, toneLeft, toneRight, tapL, tapR, feedback, mix, left, right);
 }
 } // namespace morvane

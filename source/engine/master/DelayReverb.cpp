@@ -1,5 +1,7 @@
 #include "engine/master/DelayReverb.h"
 
+#include "engine/master/LineRun.h"
+
 #include "engine/blocks/EngineMath.h"
 
 #include <algorithm>
@@ -19,58 +21,24 @@ namespace
     // through the line gains and the damping.
     constexpr float hadamardScale = 0.35355338f;
 
-    using FloatQuad = float __attribute__ ((vector_size (16)));
-    using IntQuad = int32_t __attribute__ ((vector_size (16)));
-
-    FloatQuad loadQuad (const float* from) noexcept
-    {
-        FloatQuad v;
-        std::memcpy (&v, from, sizeof v);
-        return v;
-    }
-
-    void storeQuad (float* to, FloatQuad v) noexcept { std::memcpy (to, &v, sizeof v); }
-
     FloatQuad abs4 (FloatQuad v) noexcept
     {
-        IntQuad bits;
-        std::memcpy (&bits, &v, sizeof bits);
-        bits &= 0x7FFFFFFF;
-        std::memcpy (&v, &bits, sizeof v);
-        return v;
+        return fastmath::sameBits<FloatQuad> (fastmath::sameBits<MaskQuad> (v) & 0x7FFFFFFF);
     }
 
-    FloatQuad max4 (FloatQuad a, FloatQuad b) noexcept
-    {
-        const IntQuad takeB = a < b;
-        IntQuad bitsA, bitsB;
-        std::memcpy (&bitsA, &a, sizeof bitsA);
-        std::memcpy (&bitsB, &b, sizeof bitsB);
-        const IntQuad bits = (bitsB & takeB) | (bitsA & ~takeB);
-        FloatQuad v;
-        std::memcpy (&v, &bits, sizeof v);
-        return v;
-    }
+    FloatQuad max4 (FloatQuad a, FloatQuad b) noexcept { return selectQuad (a < b, b, a); }
 
-    // count reads of line at delay, as DelayLine::read gives them just before each of the next
-    // count writes, into out[0], out[stride], ...
-    void readRun (const DelayLine& line, float delay, int count, float* out, int stride) noexcept
+    // Rows of four samples of four lines turned into four samples' quads of those lines.
+    void transpose (const FloatQuad (&rows)[4], FloatQuad (&columns)[4]) noexcept
     {
-        float d = delay > 1.0f ? delay : 1.0f;
-        d = std::min (d, static_cast<float> (line.mask - 2));
-        const float length = static_cast<float> (line.mask + 1);
-        const float* buffer = line.buffer.data();
-        for (int s = 0; s < count; ++s)
-        {
-            float pos = static_cast<float> ((line.writeIndex + s) & line.mask) - d;
-            if (pos < 0.0f)
-                pos += length;
-            const auto i = static_cast<int32_t> (pos);
-            const float frac = pos - static_cast<float> (i);
-            const float a = buffer[i & line.mask];
-            const float b = buffer[(i + 1) & line.mask];
-            out[s * stride] = a + (b - a) * frac;
-        }
+        const FloatQuad t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
+        const FloatQuad t1 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
+        const FloatQuad t2 = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
+        const FloatQuad t3 = __builtin_shufflevector (rows[2], rows[3], 2, 6, 3, 7);
+        columns[0] = __builtin_shufflevector (t0, t1, 0, 1, 4, 5);
+        columns[1] = __builtin_shufflevector (t0, t1, 2, 3, 6, 7);
+        columns[2] = __builtin_shufflevector (t2, t3, 0, 1, 4, 5);
+        columns[3] = __builtin_shufflevector (t2, t3, 2, 3, 6, 7);
     }
 } // namespace
 
@@ -128,22 +96,34 @@ void DelayReverb::processBlock (
     for (int start = 0; start < numSamples; start += longestRun)
     {
         const int n = std::min (longestRun, numSamples - start);
-        alignas (16) float pre[maxRun][2];
+        const int quads = (n + 3) / 4 * 4; // reads past n are never used
+        alignas (16) float pre[2][maxRun];
+        alignas (16) float lineTap[numLines][maxRun];
         alignas (16) float tap[maxRun][numLines];
         alignas (16) float written[maxRun][numLines];
 
+        // The pre-delay reads follow their writes: the run is written first, then read.
+        const int32_t firstLeft = inputLeft.writeIndex + 1;
+        const int32_t firstRight = inputRight.writeIndex + 1;
         for (int s = 0; s < n; ++s)
         {
             inputLeft.write (inL[start + s]);
-            pre[s][0] = inputLeft.read (preDelay);
-        }
-        for (int s = 0; s < n; ++s)
-        {
             inputRight.write (inR[start + s]);
-            pre[s][1] = inputRight.read (preDelay);
         }
+        readRun (inputLeft, preDelay, firstLeft, quads, pre[0]);
+        readRun (inputRight, preDelay, firstRight, quads, pre[1]);
         for (int i = 0; i < numLines; ++i)
-            readRun (lines[i], lineLength[i], n, &tap[0][i], numLines);
+            readRun (lines[i], lineLength[i], lines[i].writeIndex, quads, lineTap[i]);
+        for (int s = 0; s < quads; s += 4)
+            for (int group = 0; group < numLines; group += 4)
+            {
+                const FloatQuad rows[4] = {loadQuad (&lineTap[group][s]), loadQuad (&lineTap[group + 1][s]),
+                                           loadQuad (&lineTap[group + 2][s]), loadQuad (&lineTap[group + 3][s])};
+                FloatQuad columns[4];
+                transpose (rows, columns);
+                for (int k = 0; k < 4; ++k)
+                    storeQuad (&tap[s + k][group], columns[k]);
+            }
 
         FloatQuad stateA = {damping[0].state, damping[1].state, damping[2].state, damping[3].state};
         FloatQuad stateB = {damping[4].state, damping[5].state, damping[6].state, damping[7].state};
@@ -175,7 +155,7 @@ void DelayReverb::processBlock (
             const FloatQuad mixedB = (a - b) * hadamardScale;
 
             // Left feeds the even lines and leaves through them, right the odd ones.
-            const FloatQuad feed = FloatQuad{pre[s][0], pre[s][1], pre[s][0], pre[s][1]} * 0.5f;
+            const FloatQuad feed = FloatQuad{pre[0][s], pre[1][s], pre[0][s], pre[1][s]} * 0.5f;
             const FloatQuad writeA = feed + mixedA;
             const FloatQuad writeB = feed + mixedB;
             storeQuad (&written[s][0], writeA);

@@ -4,9 +4,11 @@
 #include "engine/blocks/EngineMath.h"
 #include "engine/blocks/FastMath.h"
 #include "engine/blocks/TempoDelay.h"
+#include "engine/master/LineRun.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace morvane
 {
@@ -207,6 +209,12 @@ void SynthEngine::renderEngine (float* left, float* right, int numSamples, doubl
     // In runs: the stages before the reverb sample by sample, then the reverb over the run, then
     // the output stages. Each stage hears only what comes before it, so the order is the same.
     constexpr int run = DelayReverb::maxRun;
+    // A run no longer than the echo's delay (less two) reads nothing it writes: its taps are read
+    // for the whole run first.
+    const int tapRunLimit = static_cast<int> (std::min (delayRead, static_cast<float> (delayLeft.mask - 2))) - 2;
+    // The gate's step changes only where position / step length reaches the next whole number.
+    double nextGateBoundary = -std::numeric_limits<double>::infinity();
+    int gateStep = 0;
     for (int runStart = 0; runStart < n; runStart += run)
     {
         const int runLength = std::min (run, n - runStart);
@@ -217,16 +225,37 @@ void SynthEngine::renderEngine (float* left, float* right, int numSamples, doubl
         float loudest[run];
         float reverbLeft[run];
         float reverbRight[run];
+        alignas (16) float tapLeft[run];
+        alignas (16) float tapRight[run];
+        alignas (16) double ringSine[run];
+
+        const bool tapsAhead = runLength <= tapRunLimit;
+        if (tapsAhead)
+        {
+            const int quads = (runLength + 3) / 4 * 4;
+            readRun (delayLeft, delayRead, delayLeft.writeIndex, quads, tapLeft);
+            readRun (delayRight, delayRead, delayRight.writeIndex, quads, tapRight);
+        }
+
+        // The ring oscillator's phases one by one, their sines (fastSin's values) two at a time.
+        for (int i = 0; i < runLength; ++i)
+        {
+            ringPhase += ringIncrement;
+            if (ringPhase >= 1.0f)
+                ringPhase -= 1.0f;
+            ringSine[i] = twoPi * ringPhase;
+        }
+        if (runLength % 2 != 0)
+            ringSine[runLength] = 0.0;
+        for (int i = 0; i < runLength; i += 2)
+            storePair (ringSine + i, fastmath::sinOfPair (loadPair (ringSine + i)));
 
         for (int i = 0; i < runLength; ++i)
         {
             float l = runLeft[i];
             float r = runRight[i];
 
-            ringPhase += ringIncrement;
-            if (ringPhase >= 1.0f)
-                ringPhase -= 1.0f;
-            const float s = fastSin (twoPi * ringPhase);
+            const auto s = static_cast<float> (ringSine[i]);
             l = s * l * ring * 1.4f + dry * l;
             r = s * r * ring * 1.4f + dry * r;
 
@@ -234,8 +263,10 @@ void SynthEngine::renderEngine (float* left, float* right, int numSamples, doubl
             {
                 const float lowL = crushLowLeft.step (l);
                 const float lowR = crushLowRight.step (r);
-                l = fastTanh ((crush * lowL * 1.5f + l) * crushDrive) * crushTrim;
-                r = fastTanh ((crush * lowR * 1.5f + r) * crushDrive) * crushTrim;
+                const DoublePair bent = fastmath::tanhOfPair (
+                    DoublePair{(crush * lowL * 1.5f + l) * crushDrive, (crush * lowR * 1.5f + r) * crushDrive});
+                l = static_cast<float> (bent[0]) * crushTrim;
+                r = static_cast<float> (bent[1]) * crushTrim;
             }
 
             if (distortionOn)
@@ -244,7 +275,15 @@ void SynthEngine::renderEngine (float* left, float* right, int numSamples, doubl
                 r = distortionRight.process (r, params.distDrive, params.distType, params.distMix);
             }
 
-            const float target = params.gateSteps[gateStepAt (position, stepBeats)] ? 1.0f : closedGate;
+            const double stepPosition = position / stepBeats;
+            if (!(stepPosition < nextGateBoundary))
+            {
+                gateStep = gateStepAt (position, stepBeats);
+                const double whole = std::floor (stepPosition);
+                nextGateBoundary =
+                    whole >= 0.0 && whole < 4.0e15 ? whole + 1.0 : -std::numeric_limits<double>::infinity();
+            }
+            const float target = params.gateSteps[gateStep] ? 1.0f : closedGate;
             position += beatsPerSample;
             const float g = gateSmoother.step (target);
             l *= g;
@@ -268,8 +307,10 @@ void SynthEngine::renderEngine (float* left, float* right, int numSamples, doubl
             l += stingLeft[i];
             r += stingRight[i];
 
-            loud = std::max (loud, processTempoDelay (delayLeft, delayRight, delayToneLeft, delayToneRight, delayRead,
-                                                      params.delayFeedback, params.delayMix, l, r));
+            const float tapL = tapsAhead ? tapLeft[i] : delayLeft.read (delayRead);
+            const float tapR = tapsAhead ? tapRight[i] : delayRight.read (delayRead);
+            loud = std::max (loud, stepTempoDelay (delayLeft, delayRight, delayToneLeft, delayToneRight, tapL, tapR,
+                                                   params.delayFeedback, params.delayMix, l, r));
             loudest[i] = loud;
             runLeft[i] = l;
             runRight[i] = r;

@@ -4,11 +4,12 @@
 #include "engine/blocks/EngineMath.h"
 #include "engine/blocks/FastMath.h"
 #include "engine/blocks/PolyBlep.h"
+#include "engine/voice/CoreLanes.h"
+#include "engine/voice/FloatQuad.h"
 #include "engine/voice/NoteSeed.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace morvane
 {
@@ -17,44 +18,14 @@ namespace
     // Each stab of "Shriek Stabs" starts this many seconds after the previous one.
     constexpr float stabSpacing = 0.14f;
 
-    // The rates (per second) of each type's decays, in the order its render reads them.
-    constexpr double ln2 = 0.69314718055994530942;
-
     // The partial bank runs ahead of the rest of a sting by up to this many samples.
     constexpr int bankChunk = 64;
     constexpr int bankQuads = 3;
     constexpr int bankLanes = 4 * bankQuads;
     static_assert (bankLanes >= StingSlot::numPartials);
 
-    using FloatQuad = float __attribute__ ((vector_size (16)));
-    using FloatDuo = float __attribute__ ((vector_size (8)));
-    using IntQuad = int32_t __attribute__ ((vector_size (16)));
-    using fastmath::sameBits;
-
-    FloatQuad loadQuad (const float* from) noexcept
-    {
-        FloatQuad v;
-        std::memcpy (&v, __builtin_assume_aligned (from, 16), sizeof v);
-        return v;
-    }
-
-    void storeQuad (float* to, FloatQuad v) noexcept { std::memcpy (__builtin_assume_aligned (to, 16), &v, sizeof v); }
-
-    DoublePair lowPair (FloatQuad v) noexcept
-    {
-        return __builtin_convertvector(__builtin_shufflevector (v, v, 0, 1), DoublePair);
-    }
-
-    DoublePair highPair (FloatQuad v) noexcept
-    {
-        return __builtin_convertvector(__builtin_shufflevector (v, v, 2, 3), DoublePair);
-    }
-
-    FloatQuad joinQuad (DoublePair low, DoublePair high) noexcept
-    {
-        return __builtin_shufflevector (__builtin_convertvector(low, FloatDuo), __builtin_convertvector(high, FloatDuo),
-                                        0, 1, 2, 3);
-    }
+    // The rates (per second) of each type's decays, in the order its render reads them.
+    constexpr double ln2 = 0.69314718055994530942;
     constexpr double fallRates[4][StingSlot::numFalls] = {
         {70.0, 7.0, 2.4, 300.0, 1.8, 0.8 * ln2 / 12.0}, // Slam: click, pitch, body, attack, chord, sinking
         {},                                             // Shriek Stabs: each stab restarts its own
@@ -145,8 +116,9 @@ void StingSlot::render (float* left, float* right, int numSamples, float level) 
                     break;
             }
 
-            left[start + i] += fastTanh (2.2f * outL) * gain * 1.05f;
-            right[start + i] += fastTanh (2.2f * outR) * gain * 1.05f;
+            const DoublePair bent = fastmath::tanhOfPair (DoublePair{2.2f * outL, 2.2f * outR});
+            left[start + i] += static_cast<float> (bent[0]) * gain * 1.05f;
+            right[start + i] += static_cast<float> (bent[1]) * gain * 1.05f;
             elapsed += 1.0f;
             for (int k = 0; k < numFalls; ++k)
                 fall[k] *= fallStep[k];
@@ -312,19 +284,16 @@ void StingSlot::renderPartialBank (float gain, int numSamples, float* outL, floa
         fallStepPair[h] = loadPair (envelopeStep + 2 * h);
     }
 
-    const FloatQuad one = {1.0f, 1.0f, 1.0f, 1.0f};
     for (int n = 0; n < numSamples; ++n)
     {
         FloatQuad sumL = {};
         FloatQuad sumR = {};
         for (int q = 0; q < bankQuads; ++q)
         {
-            ph[q] += inc[q];
-            ph[q] -= sameBits<FloatQuad> (sameBits<IntQuad> (one) & (ph[q] >= one));
+            ph[q] = wrappedQuad (ph[q] + inc[q]);
             const FloatQuad angle = twoPi * ph[q];
-            const FloatQuad s =
-                joinQuad (fastmath::sinOfPair (lowPair (angle)), fastmath::sinOfPair (highPair (angle)));
-            const FloatQuad e = joinQuad (env[2 * q], env[2 * q + 1]);
+            const FloatQuad s = sinOfQuad (angle);
+            const FloatQuad e = fastmath::joinLanes (env[2 * q], env[2 * q + 1]);
             env[2 * q] *= fallStepPair[2 * q];
             env[2 * q + 1] *= fallStepPair[2 * q + 1];
             const FloatQuad v = s * e / div[q] * gain * 0.5f;
