@@ -42,6 +42,7 @@ void RustyChains::startNote (int note, float frequency, float velocity) noexcept
     bouncesLeft = 0;
     scrapesLeft = 0;
     rustCache = -1.0f;
+    filterRust = -1.0f;
     burstLeft = 0;
     chainFilter.resetState();
 }
@@ -49,7 +50,12 @@ void RustyChains::startNote (int note, float frequency, float velocity) noexcept
 void RustyChains::updateBlock (float chainRattle, float chainRust) noexcept
 {
     const float sr = sampleRate;
-    rattleRate = 70.0f * std::pow (chainRattle, 1.4f) + 5.0f;
+    // The rate and the filter change only with their parameters.
+    if (chainRattle != rattleCache)
+    {
+        rattleCache = chainRattle;
+        rattleRate = 70.0f * std::pow (chainRattle, 1.4f) + 5.0f;
+    }
 
     if (std::abs (chainRust - rustCache) > 0.002f)
     {
@@ -75,7 +81,12 @@ void RustyChains::updateBlock (float chainRattle, float chainRust) noexcept
         }
     }
 
-    SvfCoefficients (chainFilter, 1500.0f - 700.0f * chainRust, 0.7f, sr);
+    if (chainRust != filterRust || sr != filterRate)
+    {
+        filterRust = chainRust;
+        filterRate = sr;
+        SvfCoefficients (chainFilter, 1500.0f - 700.0f * chainRust, 0.7f, sr);
+    }
 }
 
 void RustyChains::hit (float amp, int hitGroup, bool bounce) noexcept
@@ -147,21 +158,34 @@ void RustyChains::render (float chainRattle, float chainRust, float& left, float
         burstLeft -= 1;
     }
 
-    // Two links at a time; each lane sums its own links in order.
-    // Between bursts nothing drives the links (a zero drive adds exactly nothing).
-    alignas (16) double excitation[ChainBank::size] = {};
-    if (e != 0.0f)
-        for (int j = 0; j < ChainBank::size; ++j)
-            excitation[j] = static_cast<double> (bank.gain[j] * (slotGroup[j] == group ? e : 0.0f));
+    // Two links at a time; each lane sums its own links in order. Between bursts nothing drives
+    // the links (a zero drive adds exactly nothing), so they only ring.
     DoublePair sums = {};
-    for (int j = 0; j < ChainBank::size; j += 2)
+    if (e != 0.0f)
     {
-        const DoublePair y1 = loadPair (bank.y1 + j);
-        const DoublePair y =
-            loadPair (bank.b1 + j) * y1 - loadPair (bank.b2 + j) * loadPair (bank.y2 + j) + loadPair (excitation + j);
-        storePair (bank.y2 + j, y1);
-        storePair (bank.y1 + j, y);
-        sums += loadPair (bank.weight + j) * y;
+        alignas (16) double excitation[ChainBank::size];
+        for (int j = 0; j < ChainBank::size; ++j)
+            excitation[j] = static_cast<double> (bank.gain[j] * (slotGroup[j] == group ? e : 0.0f)) * bank.weight[j];
+        for (int j = 0; j < ChainBank::size; j += 2)
+        {
+            const DoublePair y1 = loadPair (bank.y1 + j);
+            const DoublePair y = loadPair (bank.b1 + j) * y1 - loadPair (bank.b2 + j) * loadPair (bank.y2 + j) +
+                                 loadPair (excitation + j);
+            storePair (bank.y2 + j, y1);
+            storePair (bank.y1 + j, y);
+            sums += y;
+        }
+    }
+    else
+    {
+        for (int j = 0; j < ChainBank::size; j += 2)
+        {
+            const DoublePair y1 = loadPair (bank.y1 + j);
+            const DoublePair y = loadPair (bank.b1 + j) * y1 - loadPair (bank.b2 + j) * loadPair (bank.y2 + j);
+            storePair (bank.y2 + j, y1);
+            storePair (bank.y1 + j, y);
+            sums += y;
+        }
     }
 
     // The resonators ring far below full scale; 16 lifts them to the other sources' loudness (at middle C,

@@ -18,7 +18,9 @@ struct ChainResonator
 };
 
 // The fifteen links as they ring, one array per field and a silent sixteenth, so they step two
-// at a time in SSE2 doubles; the coefficients are copied from the links at each retune.
+// at a time in SSE2 doubles; the coefficients are copied from the links at each retune. Each
+// link rings scaled by its group's share of the sum (1.3 for group 2, else 1), so the outputs
+// add up as they stand.
 struct ChainBank
 {
     static constexpr int size = 16;
@@ -44,8 +46,11 @@ struct RustyChains
     float strength = 0.0f; // of the latest main impact
     float hitAmp = 0.0f;   // of the current noise burst
     float pan = 0.5f;
-    float rustCache = -1.0f; // chainRust the links are tuned for; -1 forces a retune
-    int32_t nextImpact = 1;  // samples
+    float rustCache = -1.0f;   // chainRust the links are tuned for; -1 forces a retune
+    float rattleCache = -1.0f; // chainRattle rattleRate was computed for
+    float filterRust = -1.0f;  // chainRust and the rate chainFilter is tuned for
+    float filterRate = 0.0f;
+    int32_t nextImpact = 1; // samples
     int32_t bouncesLeft = 0;
     int32_t nextBounce = 0;
     int32_t scrapesLeft = 0;
