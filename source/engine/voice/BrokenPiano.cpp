@@ -44,9 +44,9 @@ void BrokenPiano::startNote (int note, float frequency, float velocity, float pi
         auto& s = pianoStrings[i];
         const float o = stringOffsets[i];
         s.line.clear();
-        s.lowpassState = 0.0f;
-        s.allpassIn = 0.0f;
-        s.allpassOut = 0.0f;
+        lanes.lowpassState[i] = 0.0f;
+        lanes.allpassIn[i] = 0.0f;
+        lanes.allpassOut[i] = 0.0f;
         s.muted = i > 0 && p.nextFloat() < 0.35f * b;
 
         const float fs = f0 * std::exp2 (((2.0f * p.nextFloat() - 1.0f) * b * 3.0f + o * spread) / 1200.0f);
@@ -57,7 +57,19 @@ void BrokenPiano::startNote (int note, float frequency, float velocity, float pi
         s.delay = std::max (sr / fs - s.damping / (1.0f - s.damping) - (1.0f - s.allpass) / (1.0f + s.allpass), 2.0f);
         s.gain = std::pow (10.0f, -3.0f / (decayTime * fs)); // 60 dB down after decayTime
         s.pan = 0.5f + 0.12f * o;
+
+        lanes.readDelay[i] = std::min (s.delay > 1.0f ? s.delay : 1.0f, static_cast<float> (s.line.mask - 2));
+        lanes.gain[i] = s.gain;
+        lanes.damping[i] = s.damping;
+        lanes.undamped[i] = 1.0f - s.damping;
+        lanes.allpass[i] = s.allpass;
+        lanes.heard[i] = s.muted ? 0.0f : 1.0f;
+        lanes.leftShare[i] = s.muted ? 0.0f : 1.0f - s.pan;
+        lanes.rightShare[i] = s.muted ? 0.0f : s.pan;
     }
+    // A string past the count is not heard; it rings on unseen and is cleared when a note uses it.
+    for (int32_t i = stringCount; i < PianoStringLanes::lanes; ++i)
+        lanes.heard[i] = lanes.leftShare[i] = lanes.rightShare[i] = 0.0f;
 
     hammerLength = std::max ((0.0042f - 0.0026f * v) * sr, 8.0f);
     hammerTime = 0.0f;
@@ -70,12 +82,17 @@ void BrokenPiano::startNote (int note, float frequency, float velocity, float pi
     clunkPhase = 0.0f;
     clunkFilter.resetState();
     SvfCoefficients (clunkFilter, 2500.0f, 0.7f, sr);
-    body95.resetState();
-    SvfCoefficients (body95, 95.0f, 1.3f, sr);
-    body240.resetState();
-    SvfCoefficients (body240, 240.0f, 1.1f, sr);
-    body900.resetState();
-    SvfCoefficients (body900, 900.0f, 0.8f, sr);
+    bodyResonances.resetState();
+    const struct
+    {
+        float hz, q;
+    } resonances[3] = {{240.0f, 1.1f}, {95.0f, 1.3f}, {900.0f, 0.8f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        Svf tuned;
+        SvfCoefficients (tuned, resonances[i].hz, resonances[i].q, sr);
+        bodyResonances.setLane (i, tuned);
+    }
 
     pan = std::clamp (static_cast<float> (note - 21) / 87.0f, 0.0f, 1.0f) * 0.56f + 0.22f;
 }
@@ -94,28 +111,47 @@ void BrokenPiano::render (Xorshift32& voiceRng, float& left, float& right) noexc
     }
 
     const float excitation = x / static_cast<float> (stringCount);
-    float s = 0.0f;
-    float sL = 0.0f;
-    float sR = 0.0f;
-    for (int32_t i = 0; i < stringCount; ++i)
+
+    // Each loop's read at its held delay, as DelayLine::read interpolates it; all three, so the
+    // loop unrolls (a third string not in use is read, not heard, and never written).
+    alignas (16) float read[PianoStringLanes::lanes] = {};
+    for (int32_t i = 0; i < 3; ++i)
     {
-        auto& str = pianoStrings[i];
-        const float r = str.line.read (str.delay);
-        str.lowpassState = r * (1.0f - str.damping) + str.damping * str.lowpassState;
-        const float y = str.allpass * str.lowpassState + str.allpassIn - str.allpass * str.allpassOut;
-        str.allpassIn = str.lowpassState;
-        str.allpassOut = y;
-        str.line.write (excitation + y * str.gain);
-        if (!str.muted)
-        {
-            s += y;
-            sL += (1.0f - str.pan) * y;
-            sR += str.pan * y;
-        }
+        const auto& line = pianoStrings[i].line;
+        float pos = static_cast<float> (line.writeIndex) - lanes.readDelay[i];
+        if (pos < 0.0f)
+            pos += static_cast<float> (line.mask + 1);
+        const auto at = static_cast<int32_t> (pos);
+        const float frac = pos - static_cast<float> (at);
+        const float a = line.buffer[static_cast<size_t> (at & line.mask)];
+        const float b = line.buffer[static_cast<size_t> ((at + 1) & line.mask)];
+        read[i] = a + (b - a) * frac;
     }
 
-    const float body =
-        0.8f * s + 0.3f * body240.tick (s).band + 0.35f * body95.tick (s).band + 0.15f * body900.tick (s).band;
+    // The loss lowpass and the dispersion allpass of every string at once.
+    const FloatQuad damping = loadQuad (lanes.damping);
+    const FloatQuad allpass = loadQuad (lanes.allpass);
+    const FloatQuad lowpass = loadQuad (read) * loadQuad (lanes.undamped) + damping * loadQuad (lanes.lowpassState);
+    const FloatQuad y = allpass * lowpass + loadQuad (lanes.allpassIn) - allpass * loadQuad (lanes.allpassOut);
+    storeQuad (lanes.lowpassState, lowpass);
+    storeQuad (lanes.allpassIn, lowpass);
+    storeQuad (lanes.allpassOut, y);
+    const FloatQuad fedBack = splatQuad (excitation) + y * loadQuad (lanes.gain);
+    pianoStrings[0].line.write (fedBack[0]);
+    pianoStrings[1].line.write (fedBack[1]);
+    if (stringCount == 3)
+        pianoStrings[2].line.write (fedBack[2]);
+
+    // Summed string by string, a muted one adding an exact 0.
+    const FloatQuad heard = y * loadQuad (lanes.heard);
+    const FloatQuad towardLeft = loadQuad (lanes.leftShare) * y;
+    const FloatQuad towardRight = loadQuad (lanes.rightShare) * y;
+    const float s = heard[0] + heard[1] + heard[2];
+    const float sL = towardLeft[0] + towardLeft[1] + towardLeft[2];
+    const float sR = towardRight[0] + towardRight[1] + towardRight[2];
+
+    const FloatQuad band = bodyResonances.tick (splatQuad (s)).band;
+    const float body = 0.8f * s + 0.3f * band[0] + 0.35f * band[1] + 0.15f * band[2];
 
     const float r = voiceRng.nextBipolar();
     float d = body * (1.0f + r * grit) + 2.0f * r * grit * std::max (std::abs (s) - 0.08f, 0.0f);

@@ -3,12 +3,14 @@
 #include "engine/blocks/DelayLine.h"
 #include "engine/blocks/Svf.h"
 #include "engine/blocks/Xorshift32.h"
+#include "engine/voice/FloatQuad.h"
 
 #include <cstdint>
 
 namespace morvane
 {
-// One string loop: delay, one-pole loss lowpass and a dispersion allpass.
+// One string loop: delay, one-pole loss lowpass and a dispersion allpass. What the note start
+// decided; the loop's running state is in BrokenPiano's lanes.
 struct PianoString
 {
     DelayLine line;
@@ -16,11 +18,27 @@ struct PianoString
     float gain = 0.99f;
     float damping = 0.2f;
     float allpass = 0.0f; // negative or 0
-    float lowpassState = 0.0f;
-    float allpassIn = 0.0f;
-    float allpassOut = 0.0f;
     float pan = 0.5f;
     bool muted = false; // rings in the loop but is not heard
+};
+
+// The strings side by side, string i in lane i (lane 3 and, with two strings, lane 2 unheard), so
+// their filters step as one group of four: the settings copied at the note start, and the states.
+struct PianoStringLanes
+{
+    static constexpr int lanes = 4;
+
+    alignas (16) float readDelay[lanes] = {}; // delay held where DelayLine::read holds it
+    alignas (16) float gain[lanes] = {};
+    alignas (16) float damping[lanes] = {};
+    alignas (16) float undamped[lanes] = {}; // 1 - damping
+    alignas (16) float allpass[lanes] = {};
+    alignas (16) float heard[lanes] = {}; // 1, or 0 for a muted string
+    alignas (16) float leftShare[lanes] = {};
+    alignas (16) float rightShare[lanes] = {};
+    alignas (16) float lowpassState[lanes] = {};
+    alignas (16) float allpassIn[lanes] = {};
+    alignas (16) float allpassOut[lanes] = {};
 };
 
 // Two or three detuned string loops struck by a hammer, through a small body, with grit and a key
@@ -39,11 +57,11 @@ struct BrokenPiano
     bool dead = false;
     int32_t stringCount = 3;
     PianoString pianoStrings[3];
+    PianoStringLanes lanes;
     Svf hammerFilter;
     Svf clunkFilter;
-    Svf body95;
-    Svf body240;
-    Svf body900;
+    // The three body resonances as one group: 240, 95 and 900 Hz in lanes 0 to 2.
+    SvfQuad bodyResonances;
 
     // Sets the rate and sizes the three string loops for the lowest key. Allocates: prepare only.
     void prepare (float rate);
