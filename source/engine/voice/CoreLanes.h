@@ -4,7 +4,7 @@
 #include "engine/voice/FloatQuad.h"
 
 #include <cstdint>
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 namespace morvane
 {
@@ -43,7 +43,7 @@ namespace fastmath
         constexpr uint64_t signBit = uint64_t{1} << 63;
         const BitsPair xBits = sameBits<BitsPair> (x);
         const DoublePair a = sameBits<DoublePair> (xBits & ~signBit);
-        const DoublePair held = a > 10.0 ? DoublePair{10.0, 10.0} : a;
+        const DoublePair held = _mm_min_pd (DoublePair{10.0, 10.0}, a); // NaN stays NaN
         const DoublePair y = 2.0 * log2e * held;
         const DoublePair shifted = y + roundingShift;
         const DoublePair k = shifted - roundingShift;
@@ -95,16 +95,24 @@ inline FloatQuad tanhOfQuad (FloatQuad x) noexcept
     return joinLanes (tanhOfPair (lowLanes (x)));
 }
 
-// polyBlepSaw on each lane with its values to the bit (the corrections chosen by masks), the
-// phase advanced and wrapped once.
-inline FloatQuad polyBlepSawExactQuad (FloatQuad& phase, FloatQuad increment) noexcept
+// polyBlepSaw on each lane with its values to the bit, the phase advanced and wrapped once; lanes
+// outside corrected give the plain 2 phase - 1. The corrections, which few samples need, are
+// computed only when a lane needs one.
+inline FloatQuad
+polyBlepSawExactQuad (FloatQuad& phase, FloatQuad increment, MaskQuad corrected = MaskQuad{} - 1) noexcept
 {
     const FloatQuad y = 2.0f * phase - 1.0f;
-    const FloatQuad t1 = phase / increment;
-    const FloatQuad t2 = (phase - 1.0f) / increment;
-    const FloatQuad yStart = y - (2.0f * t1 - t1 * t1 - 1.0f);
-    const FloatQuad yEnd = y - (t2 * t2 + 2.0f * t2 + 1.0f);
-    const FloatQuad saw = phase < increment ? yStart : (phase > 1.0f - increment ? yEnd : y);
+    const MaskQuad atStart = (phase < increment) & corrected;
+    const MaskQuad atEnd = (phase > 1.0f - increment) & corrected;
+    FloatQuad saw = y;
+    if (laneBits (atStart | atEnd) != 0)
+    {
+        const FloatQuad t1 = phase / increment;
+        const FloatQuad t2 = (phase - 1.0f) / increment;
+        const FloatQuad yStart = y - (2.0f * t1 - t1 * t1 - 1.0f);
+        const FloatQuad yEnd = y - (t2 * t2 + 2.0f * t2 + 1.0f);
+        saw = atStart ? yStart : (atEnd ? yEnd : y);
+    }
     phase = wrappedQuad (phase + increment);
     return saw;
 }

@@ -182,6 +182,59 @@ namespace
         high = prevHigh + (loadQuad (lanes.next + 4) - prevHigh) * (0.5f - 0.5f * cosHigh);
     }
 
+    // The metal's two loops read and written as a lane pair, as DelayLine's read and write do.
+    struct MetalLines
+    {
+        float* lineA;
+        float* lineB;
+        MaskQuad writeIndex;
+        MaskQuad mask;
+        FloatQuad length;
+        FloatQuad longest;
+
+        MetalLines (DelayLine& a, DelayLine& b) noexcept :
+            lineA (a.buffer.data()),
+            lineB (b.buffer.data()), writeIndex{a.writeIndex, b.writeIndex, 0, 0}, mask{a.mask, b.mask, 0, 0},
+            length{static_cast<float> (a.mask + 1), static_cast<float> (b.mask + 1), 1.0f, 1.0f},
+            longest{static_cast<float> (a.mask - 2), static_cast<float> (b.mask - 2), 1.0f, 1.0f}
+        {
+        }
+
+        // Each delay held between 1 and its line's mask - 2 samples.
+        FloatQuad heldDelays (FloatQuad delays) const noexcept
+        {
+            const FloatQuad d = delays > 1.0f ? delays : 1.0f;
+            return longest < d ? longest : d;
+        }
+
+        FloatQuad read (FloatQuad heldDelays) const noexcept
+        {
+            FloatQuad pos = __builtin_convertvector(writeIndex, FloatQuad) - heldDelays;
+            // The delay is shorter than the line, so one wrap is enough.
+            pos = pos < 0.0f ? pos + length : pos;
+            const MaskQuad i = __builtin_convertvector(pos, MaskQuad);
+            const FloatQuad frac = pos - __builtin_convertvector(i, FloatQuad);
+            const MaskQuad at = i & mask;
+            const MaskQuad after = (i + 1) & mask;
+            const FloatQuad a = {lineA[at[0]], lineB[at[1]], 0.0f, 0.0f};
+            const FloatQuad b = {lineA[after[0]], lineB[after[1]], 0.0f, 0.0f};
+            return a + (b - a) * frac;
+        }
+
+        void write (FloatQuad values) noexcept
+        {
+            lineA[writeIndex[0]] = values[0];
+            lineB[writeIndex[1]] = values[1];
+            writeIndex = (writeIndex + 1) & mask;
+        }
+    };
+
+    // The two loops' delays in samples for the common pitch fG.
+    inline FloatQuad metalDelays (float sr, float fG) noexcept
+    {
+        return FloatQuad{sr / fG, sr / std::min (0.2f * sr, 2.756f * fG), 0.0f, 0.0f};
+    }
+
     struct DroneTuning
     {
         FloatQuad centsScale; // driftDepthCents on the drone lanes
@@ -296,12 +349,7 @@ void renderVoice (Voice& voice,
     airFilters.ic2eq = FloatQuad{airFilterA.ic2eq, airFilterB.ic2eq, 0.0f, 0.0f};
     FloatQuad damp = {voice.metalDampA.state, voice.metalDampB.state, 0.0f, 0.0f};
     const FloatQuad dampCoefficient = {voice.metalDampA.coefficient, voice.metalDampB.coefficient, 0.0f, 0.0f};
-    float* const lineA = voice.metalLineA.buffer.data();
-    float* const lineB = voice.metalLineB.buffer.data();
-    const int32_t maskA = voice.metalLineA.mask;
-    const int32_t maskB = voice.metalLineB.mask;
-    int32_t writeA = voice.metalLineA.writeIndex;
-    int32_t writeB = voice.metalLineB.writeIndex;
+    MetalLines loops (voice.metalLineA, voice.metalLineB);
     FloatQuad oscLow = loadQuad (lanes.oscPhase);
     FloatQuad oscHigh = loadQuad (lanes.oscPhase + 4);
 
@@ -350,14 +398,30 @@ void renderVoice (Voice& voice,
         FloatQuad incLow, incHigh;
         float ratioG = 1.0f;
         oscillatorIncrements (tuning, walkLow, walkHigh, incLow, incHigh, ratioG);
-        float fG = f * ratioG;
-        float delayA = sr / fG;
-        float delayB = sr / std::min (0.2f * sr, 2.756f * fG);
+        FloatQuad delays = loops.heldDelays (metalDelays (sr, f * ratioG));
+
+        // A segment can end in this block only for a walk that comes near its end; else no
+        // sample looks. The margin dwarfs the phase's rounding over a block.
+        const FloatQuad blockSteps = static_cast<float> (blockLength) * FloatQuad{1.0f, 1.0f, 1.0f, 1.0f};
+        const bool segmentsMayEnd =
+            laneBits (loadQuad (lanes.phase) + blockSteps * loadQuad (lanes.increment) >= 0.999f) != 0 ||
+            laneBits (loadQuad (lanes.phase + 4) + blockSteps * loadQuad (lanes.increment + 4) >= 0.999f) != 0;
+
+        // A sustaining envelope's every step sets the same level: the block's first step is its
+        // only one, taken here, where nothing reads the level before it.
+        const bool ampSteady = ampEnv.stage == Envelope::stageSustain;
+        const bool filterSteady = filterEnv.stage == Envelope::stageSustain;
+        if (ampSteady)
+            ampEnv.step();
+        if (filterSteady)
+            filterEnv.step();
 
         for (int i = 0; i < blockLength; ++i)
         {
-            ampEnv.step();
-            filterEnv.step();
+            if (!ampSteady)
+                ampEnv.step();
+            if (!filterSteady)
+                filterEnv.step();
 
             // The random draws in their order: the pitch walk, the drone walks, the metal's
             // excitation, the air walks, the air noise.
@@ -365,7 +429,8 @@ void renderVoice (Voice& voice,
             const FloatQuad phaseHigh = loadQuad (lanes.phase + 4) + loadQuad (lanes.increment + 4);
             storeQuad (lanes.phase, phaseLow);
             storeQuad (lanes.phase + 4, phaseHigh);
-            const int segmentEnds = laneBits (phaseLow >= 1.0f) | (laneBits (phaseHigh >= 1.0f) << 4);
+            const int segmentEnds =
+                segmentsMayEnd ? laneBits (phaseLow >= 1.0f) | (laneBits (phaseHigh >= 1.0f) << 4) : 0;
             if ((segmentEnds & 0x3F) != 0)
             {
                 lanes.endSegmentIfDue (pitchLane, rng);
@@ -392,9 +457,7 @@ void renderVoice (Voice& voice,
                 if (!tuningHolds)
                 {
                     oscillatorIncrements (tuning, walkLow, walkHigh, incLow, incHigh, ratioG);
-                    fG = f * ratioG;
-                    delayA = sr / fG;
-                    delayB = sr / std::min (0.2f * sr, 2.756f * fG);
+                    delays = loops.heldDelays (metalDelays (sr, f * ratioG));
                 }
             }
 
@@ -408,7 +471,7 @@ void renderVoice (Voice& voice,
             else
             {
                 const FloatQuad sawLow = polyBlepSawExactQuad (oscLow, incLow);
-                const FloatQuad sawHigh = polyBlepSawExactQuad (oscHigh, incHigh);
+                const FloatQuad sawHigh = polyBlepSawExactQuad (oscHigh, incHigh, MaskQuad{-1, 0, 0, 0});
                 // The sub reads its phase after the step, the saws theirs before.
                 const FloatQuad yLow = sinOfQuad (foldGain * sawLow); // sine wavefolder
                 const FloatQuad yHigh = sinOfQuad<2> (argScaleHigh * (subLaneMask ? oscHigh : sawHigh));
@@ -429,15 +492,10 @@ void renderVoice (Voice& voice,
             // Two tanh-limited feedback loops excited by a faint noise; always running so they
             // ring on when the level is raised.
             const float excitation = excitationDraw * (0.4f * std::fabs (lanes.previous[0]) + 0.6f) * 0.03f;
-            const float rA = DelayLine::readDelayed (lineA, maskA, writeA, delayA);
-            const float rB = DelayLine::readDelayed (lineB, maskB, writeB, delayB);
-            const FloatQuad loop = {rA, rB, 0.0f, 0.0f};
+            const FloatQuad loop = loops.read (delays);
             damp = loop + (damp - loop) * dampCoefficient; // OnePole::step on both
             const FloatQuad limited = tanhOfQuad (damp * metalFeedback * feedbackShare + excitation);
-            lineA[writeA] = limited[0];
-            writeA = (writeA + 1) & maskA;
-            lineB[writeB] = limited[1];
-            writeB = (writeB + 1) & maskB;
+            loops.write (limited);
 
             FloatQuad air = {};
             if (airSounds)
@@ -531,7 +589,7 @@ void renderVoice (Voice& voice,
     voice.airFilter[1] = airFilterB;
     voice.metalDampA.state = damp[0];
     voice.metalDampB.state = damp[1];
-    voice.metalLineA.writeIndex = writeA;
-    voice.metalLineB.writeIndex = writeB;
+    voice.metalLineA.writeIndex = loops.writeIndex[0];
+    voice.metalLineB.writeIndex = loops.writeIndex[1];
 }
 } // namespace morvane

@@ -89,7 +89,8 @@ namespace
     }
     // The four-lane saw gives the scalar saw's values and phases exactly, lane by lane: phases
     // inside the start and end corrections, between them, at the wrap, and increments from a
-    // sub-bass drone to a quarter of the rate.
+    // sub-bass drone to a quarter of the rate. Lanes left out of the corrections give the plain
+    // ramp 2 phase - 1 and step the same.
     TEST (CoreLanes, EveryLaneMatchesTheScalarSaw)
     {
         const float phases[] = {0.0f, 1e-6f, 0.0004f, 0.002f, 0.01f, 0.3f, 0.5f, 0.7f, 0.9971f, 0.9996f, 0.999999f};
@@ -103,15 +104,20 @@ namespace
                     FloatQuad phase = {a, b, a, b};
                     const FloatQuad increment = {inc, inc, 0.5f * inc, 1.7f * inc};
                     FloatQuad scalarPhase = phase;
+                    FloatQuad maskedPhase = phase;
                     for (int step = 0; step < 3; ++step)
                     {
                         const FloatQuad saw = polyBlepSawExactQuad (phase, increment);
+                        const FloatQuad ramp = 2.0f * maskedPhase - 1.0f;
+                        const FloatQuad masked = polyBlepSawExactQuad (maskedPhase, increment, MaskQuad{-1, 0, -1, 0});
                         for (int l = 0; l < 4; ++l)
                         {
                             float p = scalarPhase[l];
                             const float expected = polyBlepSaw (p, increment[l]);
                             ASSERT_EQ (saw[l], expected) << "phase " << scalarPhase[l] << " inc " << increment[l];
                             ASSERT_EQ (phase[l], p) << "phase " << scalarPhase[l] << " inc " << increment[l];
+                            ASSERT_EQ (masked[l], l % 2 == 0 ? expected : ramp[l]) << "lane " << l;
+                            ASSERT_EQ (maskedPhase[l], p) << "lane " << l;
                             scalarPhase[l] = p;
                         }
                     }
