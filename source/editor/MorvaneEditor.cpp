@@ -151,15 +151,18 @@ MorvaneEditor::MorvaneEditor (MorvaneProcessor& processorToEdit) :
     keyboard.setColour (juce::KeyboardComponentBase::upDownButtonArrowColourId, palette::bone);
     addAndMakeVisible (keyboard);
 
-    // Hidden until a tip is due; it stays in front of every other child while it shows.
-    addChildComponent (tooltipWindow);
+    // The pointer over any control brings the tooltip window.
+    addMouseListener (this, true);
 
     setSize (editorWidth, editorHeight);
-    startTimer (50);
+    startTimer (tickMs);
+    tickOnVBlank = juce::VBlankAttachment (this, [this] { vblankArrived (juce::Time::getMillisecondCounterHiRes()); });
 }
 
 MorvaneEditor::~MorvaneEditor()
 {
+    removeMouseListener (this);
+    tooltipWindow.reset();
     dialog.reset();
     // Nothing may refer to the look-and-feel member once members start to go.
     setLookAndFeel (nullptr);

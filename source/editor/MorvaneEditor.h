@@ -46,6 +46,11 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+    // The pointer over the editor or any of its controls (the editor listens to its children too).
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
 
     Knob* addKnob (const juce::String& parameterId, const juce::String& caption, bool isMacro);
 
@@ -139,8 +144,27 @@ public:
     };
     TitleCache titleCache;
     bool titleCacheEnabled = true; // off, paint always draws from the 2x images
-    // Shows the controls' tooltips inside the editor; a child added last, drawn by lookAndFeel.
-    juce::TooltipWindow tooltipWindow{nullptr};
+    // Shows the controls' tooltips inside the editor, drawn by lookAndFeel. It polls the pointer several
+    // times a second while it exists, so it exists only while the pointer moves over the editor and for a
+    // while after, or while it shows a tip.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    static constexpr int tooltipRestTicks = 40;
+    int ticksSincePointerMoved = 0;
+    void pointerActive();
+    void retireIdleTooltipWindow();
+
+    // The timer's ticks are taken on the window's refresh callback when one is due: a timer message of its
+    // own wakes two threads each time, the refresh comes anyway. Without a window (or while its refreshes
+    // stop) the timer fires on its own.
+    static constexpr int tickMs = 50;
+    juce::VBlankAttachment tickOnVBlank;
+    bool tickingOnVBlank = false;
+    double lastVBlankMs = 0.0;
+    double vblankPeriodMs = 0.0;
+    double nextTickDueMs = 0.0;
+    int ticksTaken = 0, ticksOnVBlank = 0;
+    void vblankArrived (double nowMs);
+    void noteTickTaken (double nowMs);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneEditor)

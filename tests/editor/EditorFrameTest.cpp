@@ -159,15 +159,13 @@ TEST (EditorFrame, ButtonsKeyboardAndChildOrder)
         expected.push_back (&toggle);
     expected.push_back (&editor.stingZoneButton);
     expected.push_back (&editor.keyboard);
-    // Last and hidden until a tip is due.
-    expected.push_back (&editor.tooltipWindow);
+    // No tooltip window until the pointer moves over the editor.
 
     ASSERT_EQ (editor.getNumChildComponents(), (int) expected.size());
     for (int i = 0; i < editor.getNumChildComponents(); ++i)
     {
         EXPECT_EQ (editor.getChildComponent (i), expected[(size_t) i]) << "child " << i;
-        EXPECT_EQ (editor.getChildComponent (i)->isVisible(), editor.getChildComponent (i) != &editor.tooltipWindow)
-            << "child " << i;
+        EXPECT_TRUE (editor.getChildComponent (i)->isVisible()) << "child " << i;
     }
 }
 

@@ -1,4 +1,6 @@
 #include "EditorTestSupport.h"
+#include "MessageLoop.h"
+#include "X11Errors.h"
 #include "processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 namespace
 {
 using morvane_test::OpenEditor;
+using morvane_test::pointerEventAt;
 
 int repaintsOver (MorvaneEditor& editor, int ticks)
 {
@@ -50,5 +53,108 @@ TEST (EditorIdle, TheFlashRepaintsOnlyWhileItFades)
     EXPECT_LE (fading, 48);
     EXPECT_EQ (editor.flashLevel, 0.0f);
     EXPECT_EQ (repaintsOver (editor, 50), 0);
+}
+
+juce::TooltipWindow* tooltipWindowOf (MorvaneEditor& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* tip = dynamic_cast<juce::TooltipWindow*> (child))
+            return tip;
+    return nullptr;
+}
+
+void tick (MorvaneEditor& editor, int ticks)
+{
+    for (int i = 0; i < ticks; ++i)
+        editor.timerCallback();
+}
+
+// A tooltip window polls the pointer (an X round trip) several times a second for as long as it exists: it
+// exists only while the pointer moves over the editor, until the pointer has rested long enough that no tip
+// is due, and while it shows a tip.
+TEST (EditorIdle, TheTooltipWindowExistsOnlyWhileThePointerMoves)
+{
+    OpenEditor open;
+    auto& editor = *open.editor;
+    editor.stopTimer();
+    const int rest = MorvaneEditor::tooltipRestTicks;
+
+    EXPECT_EQ (tooltipWindowOf (editor), nullptr);
+    tick (editor, 2 * rest);
+    EXPECT_EQ (tooltipWindowOf (editor), nullptr);
+
+    // Hovering a control brings it, in front of every other child.
+    editor.mouseMove (pointerEventAt (editor.saveButton));
+    auto* tip = tooltipWindowOf (editor);
+    ASSERT_NE (tip, nullptr);
+    EXPECT_EQ (editor.getChildComponent (editor.getNumChildComponents() - 1), tip);
+    EXPECT_FALSE (tip->isVisible());
+
+    // Each movement starts the rest again; a second movement brings no second window.
+    tick (editor, rest - 1);
+    editor.mouseMove (pointerEventAt (editor.raiseHellButton));
+    EXPECT_EQ (tooltipWindowOf (editor), tip);
+    tick (editor, rest - 1);
+    EXPECT_EQ (tooltipWindowOf (editor), tip);
+    tick (editor, 1);
+    EXPECT_EQ (tooltipWindowOf (editor), nullptr);
+
+    // A tip on show keeps it however long the pointer rests; once the tip is gone the rest counts again.
+    editor.mouseEnter (pointerEventAt (editor.saveButton));
+    tip = tooltipWindowOf (editor);
+    ASSERT_NE (tip, nullptr);
+    tip->displayTip (editor.saveButton.getScreenBounds().getCentre(), editor.saveButton.getTooltip());
+    ASSERT_TRUE (tip->isVisible());
+    tick (editor, 5 * rest);
+    EXPECT_EQ (tooltipWindowOf (editor), tip);
+    tip->hideTip();
+    tick (editor, rest - 1);
+    EXPECT_EQ (tooltipWindowOf (editor), tip);
+    tick (editor, 1);
+    EXPECT_EQ (tooltipWindowOf (editor), nullptr);
+}
+
+void runMessagesFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    morvane_test::dispatchUntil ([end] { return juce::Time::getMillisecondCounter() >= end; }, milliseconds + 1000);
+}
+
+// On screen the editor's ticks are taken on the window's own refreshes, which come anyway, rather than each
+// waking the program apart from them; off screen the timer ticks by itself. Either way 20 a second.
+TEST (EditorIdle, TicksRideTheWindowsRefreshes)
+{
+    if (!morvane_test::canOpenWindows())
+        GTEST_SKIP() << "no X display to open the window on";
+    OpenEditor open;
+    auto& editor = *open.editor;
+
+    auto ticksOver = [&editor] (int milliseconds)
+    {
+        const int taken = editor.ticksTaken, onVBlank = editor.ticksOnVBlank;
+        runMessagesFor (milliseconds);
+        return std::pair{editor.ticksTaken - taken, editor.ticksOnVBlank - onVBlank};
+    };
+
+    const auto offScreen = ticksOver (1000);
+    EXPECT_GE (offScreen.first, 14);
+    EXPECT_LE (offScreen.first, 22);
+    EXPECT_EQ (offScreen.second, 0);
+
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    runMessagesFor (300);
+    const auto onScreen = ticksOver (2000);
+    EXPECT_GE (onScreen.first, 30);
+    EXPECT_LE (onScreen.first, 42);
+    EXPECT_GE (onScreen.second, onScreen.first - 2) << "ticks taken apart from the refreshes";
+
+    // Taken off the screen again, the timer takes over at the same rate.
+    editor.removeFromDesktop();
+    runMessagesFor (300);
+    const auto offAgain = ticksOver (1000);
+    EXPECT_GE (offAgain.first, 14);
+    EXPECT_LE (offAgain.first, 22);
+    EXPECT_EQ (offAgain.second, 0);
 }
 } // namespace

@@ -31,6 +31,7 @@ TEST (EditorTooltips, TheEditorShowsTipsInItsOwnColours)
 {
     morvane_test::OpenEditor open;
     auto& editor = *open.editor;
+    editor.mouseMove (morvane_test::pointerEventAt (editor.saveButton));
     auto* tip = tooltipWindowOf (editor);
     ASSERT_NE (tip, nullptr);
     EXPECT_EQ (&tip->getLookAndFeel(), &editor.lookAndFeel);

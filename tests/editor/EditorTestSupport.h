@@ -27,4 +27,26 @@ struct OpenEditor
     std::unique_ptr<MorvaneProcessor> processor;
     std::unique_ptr<MorvaneEditor> editor;
 };
+
+// A plain pointer movement over the middle of a component, as JUCE hands it to mouse listeners.
+inline juce::MouseEvent pointerEventAt (juce::Component& component)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    return {juce::Desktop::getInstance().getMainMouseSource(),
+            centre,
+            {},
+            juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation,
+            juce::MouseInputSource::defaultRotation,
+            juce::MouseInputSource::defaultTiltX,
+            juce::MouseInputSource::defaultTiltY,
+            &component,
+            &component,
+            now,
+            centre,
+            now,
+            0,
+            false};
+}
 } // namespace morvane_test
