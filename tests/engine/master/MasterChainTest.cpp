@@ -186,6 +186,42 @@ namespace
             EXPECT_FALSE (renderAtTempo (bpm).left == reference.left) << "bpm " << bpm << " is a tempo of its own";
     }
 
+    TEST (MasterChain, WithoutFeedbackTheEchoComesBackOnceOnTheLeftAfterOneDelay)
+    {
+        // "1/16" at 250 BPM is a whole number of samples at these rates: at 1 kHz fewer than the
+        // chain renders at once, at 48 kHz more.
+        for (const double rate : {1000.0, 48000.0})
+        {
+            SCOPED_TRACE (rate);
+            const auto delay = static_cast<size_t> (0.25 * 60.0 / 250.0 * rate);
+            auto renderWithMix = [rate] (float mix)
+            {
+                auto engine = std::make_unique<SynthEngine>();
+                engine->prepare (rate, 512);
+                dryVoice (engine->params);
+                engine->params.delayTime = 3;
+                engine->params.delayFeedback = 0.0f;
+                engine->params.delayMix = mix;
+                engine->noteOn (60, 0.5f);
+                return render (*engine, static_cast<int> (rate * 0.5), 250.0, 97);
+            };
+            const auto dry = renderWithMix (0.0f);
+            const auto echoed = renderWithMix (1.0f);
+            auto firstSound = [] (const std::vector<float>& a, const std::vector<float>& b)
+            {
+                size_t i = 0;
+                while (i < a.size() && a[i] == b[i])
+                    ++i;
+                return i;
+            };
+            const std::vector<float> silence (dry.left.size(), 0.0f);
+            const auto onset = firstSound (dry.left, silence);
+            ASSERT_LT (onset + delay, dry.left.size());
+            EXPECT_EQ (firstSound (echoed.left, dry.left), onset + delay);
+            EXPECT_EQ (echoed.right, dry.right);
+        }
+    }
+
     TEST (MasterChain, BeatPositionFollowsTheHostOrRunsOnItsOwn)
     {
         auto engine = preparedEngine();
