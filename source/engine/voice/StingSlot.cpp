@@ -24,6 +24,9 @@ namespace
     constexpr int bankLanes = 4 * bankQuads;
     static_assert (bankLanes >= StingSlot::numPartials);
 
+    // Slam's chord after its first second, 0.8 semitone down.
+    const float sunkDrop = fastExp2 (-0.8f / 12.0f);
+
     // The rates (per second) of each type's decays, in the order its render reads them.
     constexpr double ln2 = 0.69314718055994530942;
     constexpr double fallRates[4][StingSlot::numFalls] = {
@@ -144,12 +147,14 @@ void StingSlot::renderSlam (float t, float bankL, float bankR, float& outL, floa
     const float body = fastTanh (2.5f * advanceBody (120.0f * fallAt (1) + 32.0f)) * fallAt (2) * 1.1f;
 
     // The chord sinks by 0.8 semitone over its first second.
-    const float drop = t < 1.0f ? fallAt (5) : fastExp2 (-0.8f / 12.0f);
-    constexpr float ratio[numOscillators] = {1.0f, 1.0595f, 1.4142f, 1.4983f, 2.1189f};
-    float s[numOscillators];
-    for (int j = 0; j < numOscillators; ++j)
-        s[j] = polyBlepSaw (oscPhase[j], frequency * ratio[j] * drop / sampleRate);
-    const float groupA = s[0] + s[2] + s[4];
+    const float drop = t < 1.0f ? fallAt (5) : sunkDrop;
+    // The first four saws a lane each, the fifth on its own; polyBlepSaw's values either way.
+    constexpr FloatQuad ratio = {1.0f, 1.0595f, 1.4142f, 1.4983f};
+    FloatQuad phases = loadQuad (oscPhase);
+    const FloatQuad s = polyBlepSawExactQuad (phases, frequency * ratio * drop / sampleRate);
+    storeQuad (oscPhase, phases);
+    const float s4 = polyBlepSaw (oscPhase[4], frequency * 2.1189f * drop / sampleRate);
+    const float groupA = s[0] + s[2] + s4;
     const float groupB = s[1] + s[3];
 
     if (isControlSample())
@@ -183,10 +188,10 @@ void StingSlot::renderShriekStabs (float t, float& outL, float& outR) noexcept
     // A 7 Hz vibrato with a little jitter.
     const float jitter = rng.nextFloat();
     const float pitch = 1.0f + 0.012f * std::sin (43.9823f * t) + 0.004f * (2.0f * jitter - 1.0f);
-    constexpr float ratio[4] = {2.0f, 2.119f, 2.828f, 2.997f};
-    float s[4];
-    for (int j = 0; j < 4; ++j)
-        s[j] = polyBlepSaw (oscPhase[j], frequency * ratio[j] * pitch / sampleRate);
+    constexpr FloatQuad ratio = {2.0f, 2.119f, 2.828f, 2.997f};
+    FloatQuad phases = loadQuad (oscPhase);
+    const FloatQuad s = polyBlepSawExactQuad (phases, frequency * ratio * pitch / sampleRate);
+    storeQuad (oscPhase, phases);
     const float groupA = s[0] + s[2];
     const float groupB = s[1] + s[3];
 

@@ -32,7 +32,7 @@ struct StingSlot
     float frequency = 220.0f; // two octaves below the note
     float phase = 0.0f;       // sine body of Slam, Sub Boom and Metal Crash
     int32_t type = slam;
-    float oscPhase[numOscillators] = {};
+    alignas (16) float oscPhase[numOscillators] = {};
     float partialPhase[numPartials] = {};
     float partialRatio[numPartials] = {}; // relative to frequency x 0.5
     float partialDecay[numPartials] = {}; // seconds, at least 0.25
