@@ -64,6 +64,8 @@ void GhostPiano::startNote (int note, float frequency, float velocity, float gho
     for (int32_t k = modeCount; k < maxModes; ++k)
         modeA[k] = modeB[k] = modeY1[k] = modeY2[k] = 0.0;
 
+    aheadLeftToUse = 0;
+
     thumpTime = 0.0f;
     thumpGain = velocity * 0.5f;
     if (broken)
@@ -71,22 +73,47 @@ void GhostPiano::startNote (int note, float frequency, float velocity, float gho
     SvfCoefficients (thumpFilter, std::min (3.0f * f0, 4500.0f), 1.5f, sampleRate);
 }
 
+void GhostPiano::computeAhead() noexcept
+{
+    alignas (16) double sums[aheadLength][2] = {};
+    for (int32_t k = 0; k < modeCount; k += 2)
+    {
+        const DoublePair a = loadPair (modeA + k);
+        const DoublePair b = loadPair (modeB + k);
+        DoublePair y1 = loadPair (modeY1 + k);
+        DoublePair y2 = loadPair (modeY2 + k);
+        for (int n = 0; n < aheadLength; ++n)
+        {
+            const DoublePair next = a * y1 - b * y2;
+            y2 = y1;
+            y1 = next;
+            storePair (sums[n], loadPair (sums[n]) + next);
+        }
+        storePair (modeY1 + k, y1);
+        storePair (modeY2 + k, y2);
+    }
+    // Every pair is panned alike: its first mode's weights are those of mode 0, its second's of mode 1.
+    const DoublePair toLeft = loadPair (modeLeft);
+    const DoublePair toRight = loadPair (modeRight);
+    for (int n = 0; n < aheadLength; ++n)
+    {
+        const DoublePair lanes = loadPair (sums[n]);
+        const DoublePair left = lanes * toLeft;
+        const DoublePair right = lanes * toRight;
+        aheadLeft[n] = static_cast<float> (left[0] + left[1]);
+        aheadRight[n] = static_cast<float> (right[0] + right[1]);
+    }
+    aheadLeftToUse = aheadLength;
+}
+
 void GhostPiano::render (Xorshift32& voiceRng, float& left, float& right) noexcept
 {
-    // Two modes at a time; each lane sums its own modes in order.
-    DoublePair sumsL = {};
-    DoublePair sumsR = {};
-    for (int32_t k = 0; k < maxModes; k += 2)
-    {
-        const DoublePair y1 = loadPair (modeY1 + k);
-        const DoublePair next = loadPair (modeA + k) * y1 - loadPair (modeB + k) * loadPair (modeY2 + k);
-        storePair (modeY2 + k, y1);
-        storePair (modeY1 + k, next);
-        sumsL += loadPair (modeLeft + k) * next;
-        sumsR += loadPair (modeRight + k) * next;
-    }
-    auto gL = static_cast<float> (sumsL[0] + sumsL[1]);
-    auto gR = static_cast<float> (sumsR[0] + sumsR[1]);
+    if (aheadLeftToUse == 0)
+        computeAhead();
+    const int32_t n = aheadLength - aheadLeftToUse;
+    --aheadLeftToUse;
+    float gL = aheadLeft[n];
+    float gR = aheadRight[n];
 
     const float grit = voiceRng.nextBipolar();
     gL += grit * noiseDepth * gL;

@@ -40,6 +40,15 @@ struct GhostPiano
     alignas (16) double modeRight[maxModes]; // pan
     Svf thumpFilter;
 
+    // The bank's output is computed a block ahead (it takes no input, so when it is computed does
+    // not matter): the modes step through the block one pair at a time, each pair's state held in
+    // registers. The first mode of every pair has one pan and the second another, so each of the
+    // two lanes is summed bare and weighted once.
+    static constexpr int aheadLength = 16;
+    alignas (16) float aheadLeft[aheadLength] = {};
+    alignas (16) float aheadRight[aheadLength] = {};
+    int32_t aheadLeftToUse = 0; // computed samples not yet rendered
+
     GhostPiano() noexcept
     {
         std::fill (modeLeft, modeLeft + maxModes, 0.5);
@@ -52,6 +61,9 @@ struct GhostPiano
     }
 
     void startNote (int note, float frequency, float velocity, float ghostBreak) noexcept;
+
+    // The next aheadLength samples of the bank into aheadLeft and aheadRight.
+    void computeAhead() noexcept;
 
     // Draws from the voice's generator.
     void render (Xorshift32& voiceRng, float& left, float& right) noexcept;
