@@ -171,3 +171,31 @@ TEST (RustyChains, LinksStayBelowTheLimitAndLoudnessFollowsVelocity)
     rattle (loud, 0.5f, 0.5f, 48000, &loudOut);
     EXPECT_NEAR (rms (loudOut.left) / rms (softOut.left), 2.0, 1e-3); // level 0.5 v + 0.5
 }
+
+TEST (RustyChains, BlockUpdatesFollowEveryRattleRustAndRateChange)
+{
+    // One chain playing on through a run of settings against a fresh chain given each setting
+    // once: the impact rate and the burst filter always match, whatever came before.
+    const struct
+    {
+        float rattle;
+        float rust;
+        float sampleRate;
+    } steps[] = {{0.3f, 0.2f, 48000.0f}, {0.3f, 0.2f, 48000.0f}, {0.9f, 0.2f, 48000.0f}, {0.9f, 0.6f, 48000.0f},
+                 {0.9f, 0.6f, 96000.0f}, {0.0f, 0.6f, 96000.0f}, {0.0f, 0.0f, 44100.0f}, {1.0f, 1.0f, 44100.0f}};
+    RustyChains playing;
+    playing.startNote (48, noteHz (48), 1.0f);
+    for (const auto& s : steps)
+    {
+        playing.sampleRate = s.sampleRate;
+        rattle (playing, s.rattle, s.rust, 480);
+        RustyChains fresh;
+        fresh.sampleRate = s.sampleRate;
+        fresh.startNote (48, noteHz (48), 1.0f);
+        fresh.updateBlock (s.rattle, s.rust);
+        EXPECT_EQ (playing.rattleRate, fresh.rattleRate) << s.rattle << " " << s.rust << " " << s.sampleRate;
+        EXPECT_EQ (playing.chainFilter.a1, fresh.chainFilter.a1) << s.rattle << " " << s.rust << " " << s.sampleRate;
+        EXPECT_EQ (playing.chainFilter.a2, fresh.chainFilter.a2) << s.rattle << " " << s.rust << " " << s.sampleRate;
+        EXPECT_EQ (playing.chainFilter.a3, fresh.chainFilter.a3) << s.rattle << " " << s.rust << " " << s.sampleRate;
+    }
+}
