@@ -8,14 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace morvane
 {
 namespace
 {
     constexpr float maxIncrement = 0.45f; // cycles per sample
-
-    float smoothstep (float l) noexcept { return (3.0f - 2.0f * l) * l * l; }
 
     float wrapped (float phase) noexcept { return phase >= 1.0f ? phase - 1.0f : phase; }
 
@@ -33,22 +32,21 @@ void TwistedStrings::startNote (int note, float noteFrequency, float noteVelocit
 
     for (int i = 0; i < numPlayers; ++i)
     {
-        auto& p = partials[i];
         lanes.phase[i] = rng.nextFloat();
-        p.detune = 2.0f * rng.nextFloat() - 1.0f;
-        p.vibratoRate = 1.4f * rng.nextFloat() + 4.8f;
-        p.vibratoPhase = rng.nextFloat();
-        p.vibratoDepth = 7.0f * rng.nextFloat() + 8.0f;
-        p.vibratoDelay = 0.4f * rng.nextFloat() + 0.18f;
-        p.onsetDelay = 0.03f * rng.nextFloat();
-        p.attackTime = 0.12f * rng.nextFloat() + 0.07f;
-        p.pan = static_cast<float> (i % 8) / 7.0f * 0.76f + 0.12f;
+        lanes.detune[i] = 2.0f * rng.nextFloat() - 1.0f;
+        lanes.vibratoRate[i] = 1.4f * rng.nextFloat() + 4.8f;
+        lanes.vibratoPhase[i] = rng.nextFloat();
+        lanes.vibratoDepth[i] = 7.0f * rng.nextFloat() + 8.0f;
+        lanes.vibratoDelay[i] = 0.4f * rng.nextFloat() + 0.18f;
+        lanes.onsetDelay[i] = 0.03f * rng.nextFloat();
+        lanes.attackTime[i] = 0.12f * rng.nextFloat() + 0.07f;
+        lanes.pan[i] = static_cast<float> (i % 8) / 7.0f * 0.76f + 0.12f;
         lanes.walkPrevious[i] = 0.0f;
         lanes.walkNext[i] = 0.0f;
         lanes.walkPhase[i] = 0.0f;
         lanes.walkIncrement[i] = (0.25f * rng.nextFloat() + 0.08f) / sr;
         lanes.increment[i] = noteFrequency / sr;
-        p.gain = 0.0f;
+        lanes.gain[i] = 0.0f;
         lanes.gainLeft[i] = 0.0f;
         lanes.gainRight[i] = 0.0f;
         lanes.bowGain[i] = 0.0f;
@@ -127,13 +125,13 @@ void TwistedStrings::stepDrift (int blockLength, float* value) noexcept
     }
 
     // RandomWalk::value at the first step, its cosines two at a time.
-    alignas (16) double cosines[numPlayers];
-    for (int i = 0; i < numPlayers; i += 2)
+    alignas (16) double cosines[StringLanes::size];
+    for (int i = 0; i < StringLanes::size; i += 2)
     {
         const DoublePair argument = {static_cast<double> (pi * first[i]), static_cast<double> (pi * first[i + 1])};
         storePair (cosines + i, fastmath::sinOfPair (argument + fastmath::halfPiDouble));
     }
-    for (int i = 0; i < numPlayers; ++i)
+    for (int i = 0; i < StringLanes::size; ++i) // the spare lanes' walks stand at 0
     {
         const float previous = lanes.walkPrevious[i];
         value[i] = previous + (lanes.walkNext[i] - previous) * (0.5f - 0.5f * static_cast<float> (cosines[i]));
@@ -156,44 +154,75 @@ void TwistedStrings::updateBlock (float symphonyTwist, int blockLength) noexcept
     alignas (16) float drift[StringLanes::size];
     stepDrift (blockLength, drift);
 
-    alignas (16) double vibrato[numPlayers];
-    for (int i = 0; i < numPlayers; i += 2)
+    const FloatQuad zero = splatQuad (0.0f);
+    const FloatQuad one = splatQuad (1.0f);
+    auto clampedSmoothstep = [&] (FloatQuad l)
     {
-        auto& p = partials[i];
-        auto& q = partials[i + 1];
-        p.vibratoPhase = wrapped (p.vibratoPhase + vibratoFactor * p.vibratoRate);
-        q.vibratoPhase = wrapped (q.vibratoPhase + vibratoFactor * q.vibratoRate);
-        const DoublePair argument = {static_cast<double> (twoPi * p.vibratoPhase),
-                                     static_cast<double> (twoPi * q.vibratoPhase)};
-        storePair (vibrato + i, fastmath::sinOfPair (argument));
+        l = selectQuad (l < zero, zero, selectQuad (one < l, one, l));
+        return (3.0f - 2.0f * l) * l * l;
+    };
+    const MaskQuad signBit = MaskQuad{} + static_cast<int32_t> (0x80000000u);
+
+    alignas (16) float vibratoArgument[StringLanes::size];
+    for (int j = 0; j < StringLanes::size; j += 4)
+    {
+        const FloatQuad phase =
+            wrappedQuad (loadQuad (lanes.vibratoPhase + j) + vibratoFactor * loadQuad (lanes.vibratoRate + j));
+        storeQuad (lanes.vibratoPhase + j, phase);
+        storeQuad (vibratoArgument + j, twoPi * phase);
+    }
+    alignas (16) float vibrato[StringLanes::size];
+    for (int i = 0; i < StringLanes::size; i += 2)
+    {
+        const DoublePair argument = {static_cast<double> (vibratoArgument[i]),
+                                     static_cast<double> (vibratoArgument[i + 1])};
+        const DoublePair sine = fastmath::sinOfPair (argument);
+        vibrato[i] = static_cast<float> (sine[0]);
+        vibrato[i + 1] = static_cast<float> (sine[1]);
     }
 
-    alignas (16) double octaves[numPlayers];
-    for (int i = 0; i < numPlayers; ++i)
+    alignas (16) double octaves[StringLanes::size];
+    for (int j = 0; j < StringLanes::size; j += 4)
     {
-        const auto& p = partials[i];
-        const float vib = smoothstep (std::clamp ((t - p.vibratoDelay) / 0.45f, 0.0f, 1.0f));
+        const FloatQuad vib = clampedSmoothstep ((t - loadQuad (lanes.vibratoDelay + j)) / 0.45f);
+        const FloatQuad detune = loadQuad (lanes.detune + j);
+        MaskQuad detuneBits;
+        std::memcpy (&detuneBits, &detune, sizeof detuneBits);
+        detuneBits &= ~signBit;
+        FloatQuad detuneSize;
+        std::memcpy (&detuneSize, &detuneBits, sizeof detuneSize);
         // The ensemble spreads, wanders and sags as the note is held.
-        const float cents = static_cast<float> (vibrato[i]) * p.vibratoDepth * vibratoScale * vib + spread * p.detune +
-                            110.0f * x * drift[i] - sag * (0.4f * std::abs (p.detune) + 0.6f);
-        octaves[i] = static_cast<double> (cents / 1200.0f);
+        const FloatQuad cents = loadQuad (vibrato + j) * loadQuad (lanes.vibratoDepth + j) * vibratoScale * vib +
+                                spread * detune + 110.0f * x * loadQuad (drift + j) - sag * (0.4f * detuneSize + 0.6f);
+        const FloatQuad octave = cents / 1200.0f;
+        for (int i = 0; i < 4; ++i)
+            octaves[j + i] = static_cast<double> (octave[i]);
     }
-    alignas (16) double ratios[numPlayers];
-    for (int i = 0; i < numPlayers; i += 2) // |octaves| stays below 1
-        storePair (ratios + i, fastmath::exp2OfPair (loadPair (octaves + i)));
-
-    for (int i = 0; i < numPlayers; ++i)
+    alignas (16) float ratios[StringLanes::size];
+    for (int i = 0; i < StringLanes::size; i += 2) // |octaves| stays below 1
     {
-        auto& p = partials[i];
-        const float m = i < 8 ? 1.0f : (i == 8 ? 1.0595f : 1.4142f);
-        lanes.increment[i] = std::min (static_cast<float> (ratios[i]) * m * frequency / sr, maxIncrement);
+        const DoublePair ratio = fastmath::exp2OfPair (loadPair (octaves + i));
+        ratios[i] = static_cast<float> (ratio[0]);
+        ratios[i + 1] = static_cast<float> (ratio[1]);
+    }
 
-        const float env = smoothstep (std::clamp ((t - p.onsetDelay) / p.attackTime, 0.0f, 1.0f));
-        p.gain = i < 8 ? env : env * x * x * 0.5f;
-        const bool audible = p.gain >= 0.0005f;
-        lanes.gainLeft[i] = audible ? (1.0f - p.pan) * p.gain : 0.0f;
-        lanes.gainRight[i] = audible ? p.pan * p.gain : 0.0f;
-        lanes.bowGain[i] = audible ? p.gain : 0.0f;
+    // The unison players at the note, the dissonant ones a semitone and a tritone up.
+    constexpr FloatQuad multiple[3] = {
+        {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0595f, 1.4142f, 1.0f, 1.0f}};
+    for (int j = 0; j < StringLanes::size; j += 4)
+    {
+        const FloatQuad increment = loadQuad (ratios + j) * multiple[j / 4] * frequency / sr;
+        storeQuad (lanes.increment + j, selectQuad (maxIncrement < increment, splatQuad (maxIncrement), increment));
+
+        const FloatQuad env =
+            clampedSmoothstep ((t - loadQuad (lanes.onsetDelay + j)) / loadQuad (lanes.attackTime + j));
+        const FloatQuad gain = j < 8 ? env : env * x * x * 0.5f;
+        storeQuad (lanes.gain + j, gain);
+        const MaskQuad audible = gain >= splatQuad (0.0005f);
+        const FloatQuad pan = loadQuad (lanes.pan + j);
+        storeQuad (lanes.gainLeft + j, selectQuad (audible, (1.0f - pan) * gain, zero));
+        storeQuad (lanes.gainRight + j, selectQuad (audible, pan * gain, zero));
+        storeQuad (lanes.bowGain + j, selectQuad (audible, gain, zero));
     }
 
     // The tone opens within the first tenths of a second; both sides share its coefficients.

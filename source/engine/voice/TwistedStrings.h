@@ -6,23 +6,9 @@
 
 namespace morvane
 {
-// One bowed player's settings: a drifting, vibrating saw. Its phase, phase step and drift walk
-// live in StringLanes.
-struct StringPartial
-{
-    float detune = 0.0f; // -1 to 1
-    float vibratoRate = 5.0f;
-    float vibratoPhase = 0.0f;
-    float vibratoDepth = 10.0f; // cents
-    float vibratoDelay = 0.3f;  // seconds
-    float onsetDelay = 0.0f;    // seconds
-    float attackTime = 0.1f;    // seconds
-    float pan = 0.5f;
-    float gain = 0.0f;
-};
-
-// The players as they sound, one array per field so that four step at once; the two spare lanes
-// stay silent (no gain, no drift).
+// The ten players, one array per field so that four step at once: eight unison players and two
+// dissonant ones, each a drifting, vibrating saw. The two spare lanes stay silent (they never
+// start, and have no drift).
 struct StringLanes
 {
     static constexpr int size = 12;
@@ -30,6 +16,17 @@ struct StringLanes
     alignas (16) float phase[size] = {};                                            // saw phase
     alignas (16) float increment[size] = {0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f, // cycles per sample
                                           0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f};
+    alignas (16) float detune[size] = {}; // -1 to 1
+    alignas (16) float vibratoRate[size] = {};
+    alignas (16) float vibratoPhase[size] = {};
+    alignas (16) float vibratoDepth[size] = {};                                   // cents
+    alignas (16) float vibratoDelay[size] = {};                                   // seconds
+    alignas (16) float onsetDelay[size] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f,    0.0f, // seconds
+                                           0.0f, 0.0f, 0.0f, 0.0f, 1.0e30f, 1.0e30f};
+    alignas (16) float attackTime[size] = {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, // seconds
+                                           0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
+    alignas (16) float pan[size] = {};
+    alignas (16) float gain[size] = {};
     alignas (16) float gainLeft[size] = {};  // (1 - pan) x gain, 0 while the player is inaudible
     alignas (16) float gainRight[size] = {}; // pan x gain, likewise
     alignas (16) float bowGain[size] = {};   // gain, likewise
@@ -80,7 +77,6 @@ struct TwistedStrings
     Xorshift32 rng{0x9E3779B9u};
     static constexpr int numPlayers = 10;
 
-    StringPartial partials[numPlayers];
     StringLanes lanes;
     // The tone, the body and the edge carry left and right in lanes {left, right, left, right}.
     SvfQuad tone;

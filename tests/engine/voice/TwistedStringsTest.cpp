@@ -36,8 +36,8 @@ TEST (TwistedStrings, NoTwistKeepsTheDissonantPlayersSilentAndTheEnsembleTight)
     play (s, 0.0f, 10 * 48000,
           [&] (int)
           {
-              EXPECT_EQ (s.partials[8].gain, 0.0f);
-              EXPECT_EQ (s.partials[9].gain, 0.0f);
+              EXPECT_EQ (s.lanes.gain[8], 0.0f);
+              EXPECT_EQ (s.lanes.gain[9], 0.0f);
               for (int i = 0; i < 8; ++i)
                   widest = std::max (widest, std::abs (cents (s.lanes.increment[i] * rate, f)));
               lowestTremolo = std::min (lowestTremolo, s.tremolo);
@@ -49,7 +49,7 @@ TEST (TwistedStrings, NoTwistKeepsTheDissonantPlayersSilentAndTheEnsembleTight)
     EXPECT_FLOAT_EQ (s.bowNoise, 0.02f);
     EXPECT_EQ (s.screech, 0.0f);
     for (int i = 0; i < 8; ++i)
-        EXPECT_FLOAT_EQ (s.partials[i].gain, 1.0f) << i;
+        EXPECT_FLOAT_EQ (s.lanes.gain[i], 1.0f) << i;
 }
 
 TEST (TwistedStrings, NoTwistSilencesTheSemitoneAndTritoneInTheSound)
@@ -87,8 +87,8 @@ TEST (TwistedStrings, FullTwistSpreadsSagsAndBringsInTheDissonantPlayersAtHalfLe
     s.startNote (60, f, 1.0f);
     float lowestTremolo = 1.0f;
     play (s, 1.0f, 8 * 48000, [&] (int) { lowestTremolo = std::min (lowestTremolo, s.tremolo); });
-    EXPECT_FLOAT_EQ (s.partials[8].gain, 0.5f);
-    EXPECT_FLOAT_EQ (s.partials[9].gain, 0.5f);
+    EXPECT_FLOAT_EQ (s.lanes.gain[8], 0.5f);
+    EXPECT_FLOAT_EQ (s.lanes.gain[9], 0.5f);
     EXPECT_NEAR (lowestTremolo, 0.45f, 0.01f);
     EXPECT_FLOAT_EQ (s.bowNoise, 0.09f);
     // Past 7 s every player has sagged by 108 to 180 cents, give or take spread, wander and vibrato.
@@ -137,16 +137,16 @@ TEST (TwistedStrings, PlayersComeInAfterTheirOnsetAndAttack)
 {
     TwistedStrings s;
     s.startNote (64, noteHz (64), 0.7f);
-    for (const auto& p : s.partials)
+    for (int i = 0; i < TwistedStrings::numPlayers; ++i)
     {
-        EXPECT_LE (p.onsetDelay, 0.03f);
-        EXPECT_GE (p.attackTime, 0.07f);
-        EXPECT_LE (p.attackTime, 0.19f);
+        EXPECT_LE (s.lanes.onsetDelay[i], 0.03f);
+        EXPECT_GE (s.lanes.attackTime[i], 0.07f);
+        EXPECT_LE (s.lanes.attackTime[i], 0.19f);
     }
     // All eight players are in after 0.03 + 0.19 s.
     play (s, 0.3f, static_cast<int> (0.23f * rate));
     for (int i = 0; i < 8; ++i)
-        EXPECT_FLOAT_EQ (s.partials[i].gain, 1.0f) << i;
+        EXPECT_FLOAT_EQ (s.lanes.gain[i], 1.0f) << i;
 }
 
 TEST (TwistedStrings, DriftWalksStepAtTheSampleRateAndDrawInPlayerOrder)
