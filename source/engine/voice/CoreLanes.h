@@ -95,6 +95,43 @@ inline FloatQuad tanhOfQuad (FloatQuad x) noexcept
     return joinLanes (tanhOfPair (lowLanes (x)));
 }
 
+// sin of each lane for |x| up to 3 pi, in float arithmetic: sinCosQuad on |x|, the sign put back.
+inline FloatQuad sinFloatQuad (FloatQuad x) noexcept
+{
+    const MaskQuad signBit = MaskQuad{} + static_cast<int32_t> (0x80000000u);
+    const MaskQuad xBits = fastmath::sameBits<MaskQuad> (x);
+    FloatQuad sine, cosine;
+    sinCosQuad (fastmath::sameBits<FloatQuad> (xBits & ~signBit), sine, cosine);
+    return fastmath::sameBits<FloatQuad> (fastmath::sameBits<MaskQuad> (sine) ^ (xBits & signBit));
+}
+
+// cos of each lane for x from 0 to 2 pi, in float arithmetic.
+inline FloatQuad cosFloatQuad (FloatQuad x) noexcept
+{
+    FloatQuad sine, cosine;
+    sinCosQuad (x, sine, cosine);
+    return cosine;
+}
+
+// 2^x of each lane in float arithmetic, for |x| below 126: 2^k for the nearest integer k built
+// from bits, times 2^f (|f| <= 1/2) by its Taylor series to f^7, whose remainder is under 6e-9.
+inline FloatQuad exp2FloatQuad (FloatQuad x) noexcept
+{
+    // Adding 1.5 x 2^23 rounds to an integer, which then sits in the sum's low mantissa bits.
+    constexpr float shift = 12582912.0f;
+    constexpr int32_t shiftBits = 0x4B400000;
+    const FloatQuad shifted = x + shift;
+    const FloatQuad k = shifted - shift;
+    const FloatQuad f = x - k;
+    const MaskQuad scaleBits = (fastmath::sameBits<MaskQuad> (shifted) - shiftBits + 127) << 23;
+    const FloatQuad p =
+        1.0f + f * (0.693147181f +
+                    f * (0.240226507f +
+                         f * (0.0555041087f + f * (0.00961812911f +
+                                                   f * (0.00133335581f + f * (1.54035304e-4f + f * 1.52527338e-5f))))));
+    return p * fastmath::sameBits<FloatQuad> (scaleBits);
+}
+
 // polyBlepSaw on each lane with its values to the bit, the phase advanced and wrapped once; lanes
 // outside corrected give the plain 2 phase - 1. The corrections, which few samples need, are
 // computed only when a lane needs one.

@@ -176,8 +176,8 @@ namespace
     {
         const FloatQuad prevLow = loadQuad (lanes.previous);
         const FloatQuad prevHigh = loadQuad (lanes.previous + 4);
-        const FloatQuad cosLow = cosOfQuad (pi * loadQuad (lanes.phase));
-        const FloatQuad cosHigh = cosOfQuad (pi * loadQuad (lanes.phase + 4));
+        const FloatQuad cosLow = cosFloatQuad (pi * loadQuad (lanes.phase));
+        const FloatQuad cosHigh = cosFloatQuad (pi * loadQuad (lanes.phase + 4));
         low = prevLow + (loadQuad (lanes.next) - prevLow) * (0.5f - 0.5f * cosLow);
         high = prevHigh + (loadQuad (lanes.next + 4) - prevHigh) * (0.5f - 0.5f * cosHigh);
     }
@@ -259,8 +259,8 @@ namespace
         const FloatQuad centsLow = walkLow * t.centsScale + t.detuneLow + dG;
         const float cents4 = walkHigh[0] * t.driftDepthCents + t.detuneHigh + dG;
         const FloatQuad centsHigh = {cents4, dG, 0.0f, 0.0f};
-        const FloatQuad ratioLow = exp2OfQuad (centsLow / 1200.0f);
-        const FloatQuad ratioHigh = exp2OfQuad<2> (centsHigh / 1200.0f);
+        const FloatQuad ratioLow = exp2FloatQuad (centsLow / 1200.0f);
+        const FloatQuad ratioHigh = exp2FloatQuad (centsHigh / 1200.0f);
         ratioG = ratioHigh[1];
         low = ratioLow * t.frequencyLow / t.sampleRate;
         // The unused lanes step by a half, which keeps them finite.
@@ -473,8 +473,8 @@ void renderVoice (Voice& voice,
                 const FloatQuad sawLow = polyBlepSawExactQuad (oscLow, incLow);
                 const FloatQuad sawHigh = polyBlepSawExactQuad (oscHigh, incHigh, MaskQuad{-1, 0, 0, 0});
                 // The sub reads its phase after the step, the saws theirs before.
-                const FloatQuad yLow = sinOfQuad (foldGain * sawLow); // sine wavefolder
-                const FloatQuad yHigh = sinOfQuad<2> (argScaleHigh * (subLaneMask ? oscHigh : sawHigh));
+                const FloatQuad yLow = sinFloatQuad (foldGain * sawLow); // sine wavefolder
+                const FloatQuad yHigh = sinFloatQuad (argScaleHigh * (subLaneMask ? oscHigh : sawHigh));
                 // Left in lane 0, right in lane 1, each summed over the oscillators in order.
                 const FloatQuad leftLow = panLeftLow * yLow;
                 const FloatQuad rightLow = panRightLow * yLow;

@@ -77,6 +77,54 @@ namespace
         }
     }
 
+    struct FloatRange
+    {
+        const char* name;
+        FloatQuad (*lanes) (FloatQuad);
+        float (*library) (float);
+        float from, to;
+        bool relative;
+    };
+
+    // The float-arithmetic kernels against the library over the arguments the voice passes (the
+    // folder's and the sub's sines up to 3 pi either side, the walks' cosines over [0, pi], the
+    // pitch ratios' exponents) and beyond: measured, sin and cos stay within 6e-8 and exp2 within
+    // 1.2e-7 relative; 2e-7 allowed.
+    TEST (CoreLanes, FloatKernelsStayWithin2eMinus7OfTheLibrary)
+    {
+        const FloatRange ranges[] = {
+            {"sin", sinFloatQuad, librarySin, -9.43f, 9.43f, false},
+            {"sin", sinFloatQuad, librarySin, -1e-3f, 1e-3f, false},
+            {"cos", cosFloatQuad, libraryCos, 0.0f, 3.1416f, false},
+            {"cos", cosFloatQuad, libraryCos, 0.0f, 6.2832f, false},
+            {"exp2", exp2FloatQuad, libraryExp2, -0.5f, 0.5f, true},
+            {"exp2", exp2FloatQuad, libraryExp2, -20.0f, 20.0f, true},
+        };
+        constexpr int steps = 400000;
+        for (const auto& r : ranges)
+        {
+            for (int i = 0; i <= steps; i += 4)
+            {
+                FloatQuad x;
+                for (int l = 0; l < 4; ++l)
+                    x[l] = r.from +
+                           (r.to - r.from) * static_cast<float> (std::min (i + l, steps)) / static_cast<float> (steps);
+                const FloatQuad y = r.lanes (x);
+                for (int l = 0; l < 4; ++l)
+                {
+                    const float library = r.library (x[l]);
+                    const float scale = r.relative ? library : 1.0f;
+                    ASSERT_LE (std::fabs (y[l] - library), 2e-7f * scale) << r.name << "(" << x[l] << ")";
+                }
+            }
+        }
+        const FloatQuad exact = exp2FloatQuad (FloatQuad{0.0f, 1.0f, -3.0f, 10.0f});
+        EXPECT_EQ (exact[0], 1.0f);
+        EXPECT_EQ (exact[1], 2.0f);
+        EXPECT_EQ (exact[2], 0.125f);
+        EXPECT_EQ (exact[3], 1024.0f);
+    }
+
     TEST (CoreLanes, TanhKeepsTheSignOfZeroAndSaturates)
     {
         const FloatQuad y = tanhOfQuad (FloatQuad{-0.0f, -40.0f, 0.0f, 0.0f});
