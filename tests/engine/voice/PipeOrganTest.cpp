@@ -130,3 +130,50 @@ TEST (PipeOrgan, ChiffSoundsForEightyMilliseconds)
     play (o, 0.5f, 0.5f, 100);
     EXPECT_EQ (o.chiffTime, 0.08f * rate);
 }
+
+TEST (PipeOrgan, EachRankSoundsOnItsSideWithItsHarmonics)
+{
+    // Amplitude at one frequency over a second, after the chiff, on each side. A partial that
+    // only even pipes make leans left (the right gets 0.35 of it), one that only odd pipes make
+    // leans right; at stops 0.34 the principal (pipe 2) is the only rank with a third harmonic.
+    auto amplitude = [] (const std::vector<float>& x, double hz)
+    {
+        const double w = 2.0 * 3.14159265358979323846 * hz / rate;
+        double s1 = 0.0, s2 = 0.0;
+        for (size_t i = 24000; i < 72000; ++i)
+        {
+            const double s0 = x[i] + 2.0 * std::cos (w) * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        return std::sqrt (s1 * s1 + s2 * s2 - 2.0 * std::cos (w) * s1 * s2);
+    };
+    const struct
+    {
+        float stops;
+        double multiple;       // of the note frequency
+        double leftOverRight;  // expected
+        double harmonicOfRank; // expected amplitude against the rank's fundamental, 0 to skip
+    } cases[] = {
+        {0.0f, 1.0, 0.35, 0.0},        // pipe 1, the flute at the note, alone
+        {0.0f, 2.0, 0.35, 0.06},       // its faint octave
+        {0.34f, 3.0, 1.0 / 0.35, 0.0}, // pipe 2's twelfth
+        {1.0f, 0.5, 1.0 / 0.35, 0.0},  // pipes 0 and 8, the flute and the reed an octave down
+    };
+    for (const auto& c : cases)
+    {
+        PipeOrgan o;
+        const int note = 57;
+        const double f = noteHz (note);
+        o.startNote (note, static_cast<float> (f), 1.0f);
+        const auto out = play (o, 0.0f, c.stops, 72000);
+        const double l = amplitude (out.left, c.multiple * f);
+        const double r = amplitude (out.right, c.multiple * f);
+        EXPECT_NEAR (l / r, c.leftOverRight, 0.02 * c.leftOverRight) << c.stops << " at " << c.multiple;
+        if (c.harmonicOfRank > 0.0)
+        {
+            const double fundamental = amplitude (out.right, f);
+            EXPECT_NEAR (r / fundamental, c.harmonicOfRank, 0.1 * c.harmonicOfRank) << c.stops << " at " << c.multiple;
+        }
+    }
+}
