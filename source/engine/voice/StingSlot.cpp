@@ -3,6 +3,7 @@
 #include "engine/blocks/DoublePair.h"
 #include "engine/blocks/EngineMath.h"
 #include "engine/blocks/FastMath.h"
+#include "engine/blocks/FloatSine.h"
 #include "engine/blocks/PolyBlep.h"
 #include "engine/voice/CoreLanes.h"
 #include "engine/voice/FloatQuad.h"
@@ -250,7 +251,7 @@ void StingSlot::renderPartials (float t, float gain, float& outL, float& outR) n
 void StingSlot::renderPartialBank (float gain, int numSamples, float* outL, float* outR) noexcept
 {
     // Three quads of partials, two lanes spare and silent. The phases step in floats as one at a
-    // time would, and the sines have fastSin's values.
+    // time would; the sines are taken four to an instruction in floats.
     alignas (16) float phases[bankLanes] = {};
     alignas (16) float increment[bankLanes] = {};
     alignas (16) float divisor[bankLanes];
@@ -297,7 +298,7 @@ void StingSlot::renderPartialBank (float gain, int numSamples, float* outL, floa
         {
             ph[q] = wrappedQuad (ph[q] + inc[q]);
             const FloatQuad angle = twoPi * ph[q];
-            const FloatQuad s = sinOfQuad (angle);
+            const FloatQuad s = sinOfAngleQuad (angle);
             const FloatQuad e = fastmath::joinLanes (env[2 * q], env[2 * q + 1]);
             env[2 * q] *= fallStepPair[2 * q];
             env[2 * q + 1] *= fallStepPair[2 * q + 1];

@@ -1,5 +1,7 @@
 #include "engine/blocks/FastMath.h"
 #include "engine/blocks/DoublePair.h"
+#include "engine/blocks/EngineMath.h"
+#include "engine/blocks/FloatSine.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,28 @@ namespace
         const auto powers = fastmath::powOfPair (DoublePair{0.03125, 1024.0}, 0.8);
         EXPECT_DOUBLE_EQ (powers[0], 0.0625);
         EXPECT_DOUBLE_EQ (powers[1], 256.0);
+    }
+    // The partial banks' sine: the angles 2 pi x phase of phases in [0, 1), four at once.
+    TEST (FastMath, AngleQuadSineStaysWithin2eMinus7OfTheLibraryOverATurn)
+    {
+        constexpr int steps = 1 << 20;
+        for (int i = 0; i < steps; i += 4)
+        {
+            alignas (16) float angle[4];
+            for (int lane = 0; lane < 4; ++lane)
+                angle[lane] = twoPi * (static_cast<float> (i + lane) / static_cast<float> (steps));
+            const FloatQuad sines = sinOfAngleQuad (loadQuad (angle));
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const float library = std::sin (angle[lane]);
+                ASSERT_LE (std::fabs (sines[lane] - library), 2e-7f) << "sin(" << angle[lane] << ")";
+            }
+        }
+        const FloatQuad ends = sinOfAngleQuad (FloatQuad{0.0f, 0.5f * pi, pi, twoPi});
+        EXPECT_EQ (ends[0], 0.0f);
+        EXPECT_NEAR (ends[1], 1.0f, 1e-7f);
+        EXPECT_NEAR (ends[2], std::sin (pi), 1e-7f);
+        EXPECT_NEAR (ends[3], std::sin (twoPi), 1e-7f);
     }
 } // namespace
 } // namespace morvane
