@@ -309,6 +309,10 @@ void renderVoice (Voice& voice,
     const float metalLevel3 = 3.0f * p.metalLevel;
     const float cutoff = p.cutoff;
     const float envAmount = p.envAmount;
+    // Programs of the core alone pass every source's test per sample at once.
+    const bool anySource = p.pianoLevel > audibleLevel || p.ghostLevel > audibleLevel ||
+                           p.whisperLevel > audibleLevel || p.bellLevel > audibleLevel || p.chainLevel > audibleLevel ||
+                           p.symphonyLevel > audibleLevel || p.organLevel > audibleLevel || p.heartLevel > audibleLevel;
 
     const DroneTuning tuning{FloatQuad{driftDepthCents, driftDepthCents, driftDepthCents, driftDepthCents},
                              FloatQuad{detuneCents * detuneSpread[0], detuneCents * detuneSpread[1],
@@ -510,55 +514,58 @@ void renderVoice (Voice& voice,
             float mixL = mix[0];
             float mixR = mix[1];
 
-            float sL = 0.0f;
-            float sR = 0.0f;
-            if (p.pianoLevel > audibleLevel)
+            if (anySource)
             {
-                voice.piano.render (rng, sL, sR);
-                mixL += p.pianoLevel * sL;
-                mixR += p.pianoLevel * sR;
-            }
-            if (p.ghostLevel > audibleLevel)
-            {
-                voice.ghost.render (rng, sL, sR);
-                mixL += p.ghostLevel * sL;
-                mixR += p.ghostLevel * sR;
-            }
-            if (p.whisperLevel > audibleLevel)
-            {
-                voice.whisper.render (p.airMotion, p.whisperDemon, sL, sR);
-                mixL += p.whisperLevel * sL;
-                mixR += p.whisperLevel * sR;
-            }
-            if (p.bellLevel > audibleLevel)
-            {
-                voice.bells.render (sL, sR);
-                mixL += p.bellLevel * sL;
-                mixR += p.bellLevel * sR;
-            }
-            if (p.chainLevel > audibleLevel)
-            {
-                voice.chains.render (p.chainRattle, p.chainRust, sL, sR);
-                mixL += p.chainLevel * sL;
-                mixR += p.chainLevel * sR;
-            }
-            if (p.symphonyLevel > audibleLevel)
-            {
-                voice.strings.render (sL, sR);
-                mixL += p.symphonyLevel * sL;
-                mixR += p.symphonyLevel * sR;
-            }
-            if (p.organLevel > audibleLevel)
-            {
-                voice.organ.render (sL, sR);
-                mixL += p.organLevel * sL;
-                mixR += p.organLevel * sR;
-            }
-            if (p.heartLevel > audibleLevel)
-            {
-                voice.heart.render (p.heartRate, p.heartPanic, sL, sR);
-                mixL += p.heartLevel * sL;
-                mixR += p.heartLevel * sR;
+                float sL = 0.0f;
+                float sR = 0.0f;
+                if (p.pianoLevel > audibleLevel)
+                {
+                    voice.piano.render (rng, sL, sR);
+                    mixL += p.pianoLevel * sL;
+                    mixR += p.pianoLevel * sR;
+                }
+                if (p.ghostLevel > audibleLevel)
+                {
+                    voice.ghost.render (rng, sL, sR);
+                    mixL += p.ghostLevel * sL;
+                    mixR += p.ghostLevel * sR;
+                }
+                if (p.whisperLevel > audibleLevel)
+                {
+                    voice.whisper.render (p.airMotion, p.whisperDemon, sL, sR);
+                    mixL += p.whisperLevel * sL;
+                    mixR += p.whisperLevel * sR;
+                }
+                if (p.bellLevel > audibleLevel)
+                {
+                    voice.bells.render (sL, sR);
+                    mixL += p.bellLevel * sL;
+                    mixR += p.bellLevel * sR;
+                }
+                if (p.chainLevel > audibleLevel)
+                {
+                    voice.chains.render (p.chainRattle, p.chainRust, sL, sR);
+                    mixL += p.chainLevel * sL;
+                    mixR += p.chainLevel * sR;
+                }
+                if (p.symphonyLevel > audibleLevel)
+                {
+                    voice.strings.render (sL, sR);
+                    mixL += p.symphonyLevel * sL;
+                    mixR += p.symphonyLevel * sR;
+                }
+                if (p.organLevel > audibleLevel)
+                {
+                    voice.organ.render (sL, sR);
+                    mixL += p.organLevel * sL;
+                    mixR += p.organLevel * sR;
+                }
+                if (p.heartLevel > audibleLevel)
+                {
+                    voice.heart.render (p.heartRate, p.heartPanic, sL, sR);
+                    mixL += p.heartLevel * sL;
+                    mixR += p.heartLevel * sR;
+                }
             }
 
             const FloatQuad out = filters.tick (FloatQuad{mixL, mixR, 0.0f, 0.0f}).low;
