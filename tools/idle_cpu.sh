@@ -34,10 +34,11 @@ ticks_per_second=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 # Every time one of the program's threads goes to sleep and is woken again: the timers' ticks show here.
 wakeups() { cat /proc/"$pid"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
-# Per thread: its name, CPU ticks and wake-ups, to tell the timer thread from the message thread.
+# Per thread: its name, run time in nanoseconds (the scheduler's own count: each thread's share of the
+# clock ticks is too coarse here) and wake-ups, to tell the timer thread from the message thread.
 threads() {
     for task in /proc/"$pid"/task/*; do
-        printf '%s %s %s %s\n' "${task##*/}" "$(tr ' ' _ < "$task/comm")" "$(awk '{ print $14 + $15 }' "$task/stat")" \
+        printf '%s %s %s %s\n' "${task##*/}" "$(tr ' ' _ < "$task/comm")" "$(cut -d ' ' -f 1 "$task/schedstat")" \
             "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")"
     done | sort
 }
@@ -59,7 +60,7 @@ threads_after=$(threads)
 awk -v t="$((after - before))" -v hz="$ticks_per_second" -v s="$start" -v e="$end" -v m="$macro" \
     -v w="$((woken_after - woken_before))" \
     'BEGIN { printf "idle CPU with the macro at %s %%: %.2f %% of one core over %.1f s, %.0f wake-ups a second\n", m, 100 * t / hz / (e - s), e - s, w / (e - s) }'
-join <(echo "$threads_before") <(echo "$threads_after") | awk -v hz="$ticks_per_second" -v s="$start" -v e="$end" \
-    '{ printf "  thread %-16s %.2f %% of one core, %.0f wake-ups a second\n", $2, 100 * ($6 - $3) / hz / (e - s), ($7 - $4) / (e - s) }'
+join <(echo "$threads_before") <(echo "$threads_after") | awk -v s="$start" -v e="$end" \
+    '{ printf "  thread %-16s %.2f %% of one core, %.0f wake-ups a second\n", $2, 100 * ($6 - $3) / 1e9 / (e - s), ($7 - $4) / (e - s) }'
 awk -v t="$((server_after - server_before))" -v hz="$ticks_per_second" -v s="$start" -v e="$end" \
     'BEGIN { printf "  display server %.2f %% of one core\n", 100 * t / hz / (e - s) }'
