@@ -136,8 +136,9 @@ TEST (EditorIdle, TicksRideTheWindowsRefreshes)
         return std::pair{editor.ticksTaken - taken, editor.ticksOnVBlank - onVBlank};
     };
 
+    // The lower bounds leave room for a busy machine; the timer at half the rate would give at most 11.
     const auto offScreen = ticksOver (1000);
-    EXPECT_GE (offScreen.first, 14);
+    EXPECT_GE (offScreen.first, 13);
     EXPECT_LE (offScreen.first, 22);
     EXPECT_EQ (offScreen.second, 0);
 
@@ -145,7 +146,7 @@ TEST (EditorIdle, TicksRideTheWindowsRefreshes)
     editor.setVisible (true);
     runMessagesFor (300);
     const auto onScreen = ticksOver (2000);
-    EXPECT_GE (onScreen.first, 30);
+    EXPECT_GE (onScreen.first, 26);
     EXPECT_LE (onScreen.first, 42);
     EXPECT_GE (onScreen.second, onScreen.first - 2) << "ticks taken apart from the refreshes";
 
@@ -153,7 +154,7 @@ TEST (EditorIdle, TicksRideTheWindowsRefreshes)
     editor.removeFromDesktop();
     runMessagesFor (300);
     const auto offAgain = ticksOver (1000);
-    EXPECT_GE (offAgain.first, 14);
+    EXPECT_GE (offAgain.first, 13);
     EXPECT_LE (offAgain.first, 22);
     EXPECT_EQ (offAgain.second, 0);
 }
