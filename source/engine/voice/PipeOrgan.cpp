@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace morvane
 {
@@ -59,6 +60,7 @@ void PipeOrgan::startNote (int note, float noteFrequency, float noteVelocity) no
     chiffTime = 0.0f;
     chiffDecay = 1.0;
     chiffStep = chiffDecayAt (1.0, sr);
+    weightedStops = std::numeric_limits<float>::quiet_NaN(); // forces the first block to weigh the ranks
     chiffFilter.resetState();
     windFilter.resetState();
     SvfCoefficients (chiffFilter, std::min (4.0f * noteFrequency, 8000.0f), 2.0f, sr);
@@ -84,50 +86,71 @@ void PipeOrgan::updateBlock (float organDement, float organStops, int blockLengt
     const float bend =
         wobble * (28.0f * dement + 3.0f) - 110.0f * dement * std::min (blockStart / 6.0f, 1.0f) + 55.0f * dement * w;
 
-    // The nine pipes' powers of two and the dissonant pipe's, two at a time (all within an octave).
-    alignas (16) double octaves[10];
-    for (int p = 0; p < 9; ++p)
-        octaves[p] = static_cast<double> ((38.0f * dement * pipes[p].detune + bend) / 1200.0f);
-    octaves[9] = static_cast<double> (bend / 1200.0f);
-    alignas (16) double ratios[10];
-    for (int i = 0; i < 10; i += 2)
-        storePair (ratios + i, fastmath::exp2OfPair (loadPair (octaves + i)));
-
+    // Every pipe's power of two, two at a time (all within an octave), in the order of the lanes:
+    // pipes 0 to 6 and the dissonant pipe, then the reeds and two spare lanes.
+    constexpr int wrong = OrganLanes::wrongLane;
+    alignas (16) double octaves[12] = {};
+    alignas (16) float multiple[12] = {};
     for (int p = 0; p < 9; ++p)
     {
-        auto& pipe = pipes[p];
-        const float increment =
-            std::min (static_cast<float> (ratios[p]) * pipeFootage[p] * frequency / sr, maxIncrement);
-        pipe.gain = std::min (std::max ((organStops - pipeThreshold[p]) / 0.12f, 0.0f), 1.0f) * pipeLevel[p];
-
-        // Even pipes into the left, odd into the right, each with 0.35 of it on the other side.
-        const float sounding = pipe.gain < 0.001f ? 0.0f : pipe.gain;
-        const float near = sounding;
-        const float far = 0.35f * sounding;
-        if (p < 7)
-        {
-            lanes.increment[p] = increment;
-            lanes.second[p] = pipeType[p] == 0 ? 0.06f : 0.45f;
-            lanes.third[p] = pipeType[p] == 0 ? 0.0f : 0.22f;
-            lanes.left[p] = p % 2 == 0 ? near : far;
-            lanes.right[p] = p % 2 == 0 ? far : near;
-        }
-        else
-        {
-            const int lane = p - 7;
-            reeds.increment[lane] = increment;
-            reeds.left[lane] = 0.6f * (p % 2 == 0 ? near : far);
-            reeds.right[lane] = 0.6f * (p % 2 == 0 ? far : near);
-            reeds.sounding[lane] = sounding > 0.0f ? -1 : 0;
-        }
+        const int lane = p < 7 ? p : p + 1;
+        octaves[lane] = static_cast<double> ((38.0f * dement * pipes[p].detune + bend) / 1200.0f);
+        multiple[lane] = pipeFootage[p];
     }
+    octaves[wrong] = static_cast<double> (bend / 1200.0f);
+    multiple[wrong] = sharp ? 1.0595f : 0.9439f;
+    multiple[10] = 1.0f;
+    multiple[11] = 1.0f;
+    alignas (16) float ratios[12];
+    for (int i = 0; i < 12; i += 2)
+    {
+        const DoublePair ratio = fastmath::exp2OfPair (loadPair (octaves + i));
+        ratios[i] = static_cast<float> (ratio[0]);
+        ratios[i + 1] = static_cast<float> (ratio[1]);
+    }
+    FloatQuad increments[3];
+    for (int j = 0; j < 3; ++j)
+    {
+        const FloatQuad increment = loadQuad (ratios + 4 * j) * loadQuad (multiple + 4 * j) * frequency / sr;
+        increments[j] = selectQuad (maxIncrement < increment, splatQuad (maxIncrement), increment);
+    }
+    storeQuad (lanes.increment, increments[0]);
+    storeQuad (lanes.increment + 4, increments[1]);
+    reeds.increment = increments[2];
 
-    constexpr int wrong = OrganLanes::wrongLane;
-    lanes.increment[wrong] =
-        std::min (static_cast<float> (ratios[9]) * (sharp ? 1.0595f : 0.9439f) * frequency / sr, maxIncrement);
-    wrongLevel = 0.35f * dement * dement;
-    lanes.left[wrong] = wrongLevel; // the wrong note is softer on the right
-    lanes.right[wrong] = 0.6f * wrongLevel;
+    // The ranks' gains and sides change only with the stops, the wrong pipe's level with the dementia.
+    if (organStops != weightedStops || dement != weightedDement)
+    {
+        weightedStops = organStops;
+        weightedDement = dement;
+        for (int p = 0; p < 9; ++p)
+        {
+            auto& pipe = pipes[p];
+            pipe.gain = std::min (std::max ((organStops - pipeThreshold[p]) / 0.12f, 0.0f), 1.0f) * pipeLevel[p];
+
+            // Even pipes into the left, odd into the right, each with 0.35 of it on the other side.
+            const float sounding = pipe.gain < 0.001f ? 0.0f : pipe.gain;
+            const float near = sounding;
+            const float far = 0.35f * sounding;
+            if (p < 7)
+            {
+                lanes.second[p] = pipeType[p] == 0 ? 0.06f : 0.45f;
+                lanes.third[p] = pipeType[p] == 0 ? 0.0f : 0.22f;
+                lanes.left[p] = p % 2 == 0 ? near : far;
+                lanes.right[p] = p % 2 == 0 ? far : near;
+            }
+            else
+            {
+                const int lane = p - 7;
+                reeds.left[lane] = 0.6f * (p % 2 == 0 ? near : far);
+                reeds.right[lane] = 0.6f * (p % 2 == 0 ? far : near);
+                reeds.sounding[lane] = sounding > 0.0f ? -1 : 0;
+            }
+        }
+        wrongLevel = 0.35f * dement * dement;
+        lanes.left[wrong] = wrongLevel; // the wrong note is softer on the right
+        lanes.right[wrong] = 0.6f * wrongLevel;
+    }
 
     tremolo = 1.0f - (0.5f * wobble + 0.5f) * (0.22f * dement + 0.08f);
     time += a;
@@ -135,7 +158,6 @@ void PipeOrgan::updateBlock (float organDement, float organStops, int blockLengt
     if (chiffTime < 0.08f * sr)
     {
         chiffDecay = chiffDecayAt (chiffTime, sr);
-        chiffStep = chiffDecayAt (1.0, sr);
     }
 }
 

@@ -67,8 +67,10 @@ struct PipeOrgan
     OrganPipe pipes[9];
     OrganLanes lanes;
     OrganReeds reeds;
-    double chiffDecay = 1.0; // e^(-chiffTime / 0.025 s), stepped per sample from the block start
-    double chiffStep = 1.0;  // its factor per sample
+    double chiffDecay = 1.0;       // e^(-chiffTime / 0.025 s), stepped per sample from the block start
+    double chiffStep = 1.0;        // its factor per sample
+    float weightedStops = 1.0e30f; // organStops and organDement the lanes' gains were set for
+    float weightedDement = 0.0f;
     Svf chiffFilter;
     Svf windFilter; // its high output is the wind noise
 

@@ -177,3 +177,26 @@ TEST (PipeOrgan, EachRankSoundsOnItsSideWithItsHarmonics)
         }
     }
 }
+
+TEST (PipeOrgan, BlockUpdatesFollowEveryStopsAndDementiaChange)
+{
+    // One organ playing on through a run of settings against a fresh organ given each setting
+    // once: the ranks' gains and the dissonant pipe's level always match, whatever came before.
+    const struct
+    {
+        float stops;
+        float dement;
+    } steps[] = {{0.5f, 0.2f}, {0.5f, 0.2f}, {1.0f, 0.2f}, {1.0f, 0.9f}, {0.0f, 0.9f}, {0.0f, 0.0f}, {0.7f, 0.0f}};
+    PipeOrgan playing;
+    playing.startNote (60, noteHz (60), 1.0f);
+    for (const auto& s : steps)
+    {
+        play (playing, s.dement, s.stops, 480);
+        PipeOrgan fresh;
+        fresh.startNote (60, noteHz (60), 1.0f);
+        fresh.updateBlock (s.dement, s.stops, 16);
+        for (int p = 0; p < 9; ++p)
+            EXPECT_EQ (playing.pipes[p].gain, fresh.pipes[p].gain) << s.stops << " " << s.dement << " pipe " << p;
+        EXPECT_EQ (playing.wrongLevel, fresh.wrongLevel) << s.stops << " " << s.dement;
+    }
+}
