@@ -8,24 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <iterator>
 
 namespace morvane
 {
 namespace
 {
-    using FloatQuad = float __attribute__ ((vector_size (16)));
     using FloatPair = float __attribute__ ((vector_size (8)));
-
-    FloatQuad loadQuad (const float* from) noexcept
-    {
-        FloatQuad v;
-        std::memcpy (&v, __builtin_assume_aligned (from, 16), sizeof v);
-        return v;
-    }
-
-    void storeQuad (float* to, FloatQuad v) noexcept { std::memcpy (__builtin_assume_aligned (to, 16), &v, sizeof v); }
 
     // powf (x, 0.8f) of both lanes, x in [0, 1], rounded once from double: the library's float
     // nearly always, one float step from it at most.
@@ -37,11 +25,6 @@ namespace
 
     const FloatQuad vowelWeights = {1.0f, 0.7f, 0.45f, 0.0f};
 } // namespace
-
-DemonWhisper::DemonWhisper() noexcept
-{
-    std::fill (std::begin (formants.a1), std::end (formants.a1), 1.0f); // a fresh Svf passes nothing
-}
 
 void DemonWhisper::startNote (int note, float frequency) noexcept
 {
@@ -71,17 +54,14 @@ void DemonWhisper::updateBlock (float whisperDemon, float airMotion) noexcept
         {
             bank.current[i] += (bank.target[i] - bank.current[i]) * glide;
             const float cutoff = bank.current[i] * shift;
-            const int lane = WhisperFormants::lane (b, i);
             // Once a formant has arrived its cut-off stops changing; its coefficients then stay.
-            if (cutoff != formants.cutoff[lane] || sampleRate != formants.rate[lane])
+            if (cutoff != formantCutoff[b][i] || sampleRate != formantRate[b][i])
             {
-                Svf coefficients;
-                SvfCoefficients (coefficients, cutoff, 9.0f + 3.0f * static_cast<float> (i), sampleRate);
-                formants.a1[lane] = coefficients.a1;
-                formants.a2[lane] = coefficients.a2;
-                formants.a3[lane] = coefficients.a3;
-                formants.cutoff[lane] = cutoff;
-                formants.rate[lane] = sampleRate;
+                Svf tuned;
+                SvfCoefficients (tuned, cutoff, 9.0f + 3.0f * static_cast<float> (i), sampleRate);
+                formants[b].setLane (i, tuned);
+                formantCutoff[b][i] = cutoff;
+                formantRate[b][i] = sampleRate;
             }
         }
     }
@@ -136,23 +116,14 @@ void DemonWhisper::render (float airMotion, float whisperDemon, float& left, flo
     {
         env[b] = shape[b] * banks[b].amp;
         const float e = (0.65f * env[b] / std::max (banks[b].amp, 0.05f) + 0.35f) * voiced + noiseMix * noise[b];
-        excitation[b] = FloatQuad{e, e, e, e};
+        excitation[b] = splatQuad (e);
     }
 
     left = 0.0f;
     right = 0.0f;
     for (int b = 0; b < 2; ++b)
     {
-        // Svf::tick on the bank's three formants at once.
-        const int at = WhisperFormants::lane (b, 0);
-        const FloatQuad ic1 = loadQuad (formants.ic1eq + at);
-        const FloatQuad ic2 = loadQuad (formants.ic2eq + at);
-        const FloatQuad a2 = loadQuad (formants.a2 + at);
-        const FloatQuad d = excitation[b] - ic2;
-        const FloatQuad band = loadQuad (formants.a1 + at) * ic1 + a2 * d;
-        const FloatQuad low = ic2 + a2 * ic1 + loadQuad (formants.a3 + at) * d;
-        storeQuad (formants.ic1eq + at, 2.0f * band - ic1);
-        storeQuad (formants.ic2eq + at, 2.0f * low - ic2);
+        const FloatQuad band = formants[b].tick (excitation[b]).band;
         const FloatQuad weighted = band * vowelWeights;
         const float vowel = weighted[0] + weighted[1] + weighted[2];
 

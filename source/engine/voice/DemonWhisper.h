@@ -3,11 +3,12 @@
 #include "engine/blocks/OnePole.h"
 #include "engine/blocks/Svf.h"
 #include "engine/blocks/Xorshift32.h"
+#include "engine/voice/FloatQuad.h"
 
 namespace morvane
 {
-// One whispering mouth: three formants gliding from vowel to vowel, one syllable at a time. Its
-// formant filters live in DemonWhisper's lanes, so both mouths' six filters tick together.
+// One whispering mouth: three formants gliding from vowel to vowel, one syllable at a time (its
+// formant filters are DemonWhisper's formants).
 struct WhisperBank
 {
     float current[3] = {500.0f, 1500.0f, 2500.0f}; // formant frequencies in use
@@ -25,24 +26,6 @@ inline constexpr float vowelFormants[7][3] = {
     {300.0f, 870.0f, 2240.0f},  {660.0f, 1700.0f, 2400.0f}, {490.0f, 1350.0f, 1690.0f},
 };
 
-// The six formant filters (Svf's states and coefficients, one array per field): bank b's formant
-// i is lane 4b + i; lanes 3 and 7 stay at rest, so each bank's three tick as one group of four.
-struct WhisperFormants
-{
-    static constexpr int lanes = 8;
-
-    alignas (16) float ic1eq[lanes] = {};
-    alignas (16) float ic2eq[lanes] = {};
-    alignas (16) float a1[lanes] = {};
-    alignas (16) float a2[lanes] = {};
-    alignas (16) float a3[lanes] = {};
-    // The cut-off and rate each lane's coefficients were made for: unchanged, they are kept.
-    float cutoff[lanes] = {};
-    float rate[lanes] = {};
-
-    static constexpr int lane (int bank, int formant) noexcept { return 4 * bank + formant; }
-};
-
 // Two mouths whispering random syllables over a growling voiced source.
 struct DemonWhisper
 {
@@ -57,9 +40,12 @@ struct DemonWhisper
     OnePole pitchWobble;
     Svf hissFilter;
     WhisperBank banks[2];
-    WhisperFormants formants;
-
-    DemonWhisper() noexcept;
+    // Bank b's three formant filters in lanes 0 to 2 of formants[b] (lane 3 at rest), so they tick
+    // together; and the cut-off and rate each lane's coefficients were made for, which are kept
+    // while those stand still.
+    SvfQuad formants[2];
+    float formantCutoff[2][3] = {};
+    float formantRate[2][3] = {};
 
     void startNote (int note, float frequency) noexcept;
     void updateBlock (float whisperDemon, float airMotion) noexcept;

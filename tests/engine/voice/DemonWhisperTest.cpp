@@ -99,7 +99,8 @@ TEST (DemonWhisper, SilentSyllableLetsOnlyTheHissThrough)
     }
     auto hissOnly = w;
     const auto out = whisper (w, 0.8f, 0.6f, 4800);
-    hissOnly.formants = WhisperFormants{}; // the vowels would be multiplied by env = 0 anyway
+    for (auto& f : hissOnly.formants)
+        f = SvfQuad{}; // the vowels would be multiplied by env = 0 anyway
     const auto reference = whisper (hissOnly, 0.8f, 0.6f, 4800);
     EXPECT_EQ (out.left, reference.left);
     EXPECT_GT (peak (out.left), 0.01f);
