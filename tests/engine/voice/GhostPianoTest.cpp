@@ -116,3 +116,35 @@ TEST (GhostPiano, BreakDetunesBreaksAndDeadens)
     EXPECT_GT (brokenNotes, 0);
     EXPECT_LT (brokenNotes, 40);
 }
+
+TEST (GhostPiano, ANewNoteSoundsAtOnceWhereverTheOldOneWasStopped)
+{
+    // However far into the old note the new one comes, what follows is the new note alone: the
+    // same as a ghost that never played, given the thump filter's state, which a note carries on.
+    for (const int played : {1, 5, 15, 16, 17, 40})
+    {
+        auto retriggered = startedGhost (57, 0.5f);
+        Xorshift32 rng;
+        rng.seed (7);
+        float l = 0.0f, r = 0.0f;
+        for (int i = 0; i < played; ++i)
+            retriggered.render (rng, l, r);
+
+        GhostPiano fresh;
+        fresh.sampleRate = retriggered.sampleRate;
+        fresh.thumpFilter = retriggered.thumpFilter;
+        const float frequency = 440.0f * std::exp2 (static_cast<float> (64 - 69) / 12.0f);
+        retriggered.startNote (64, frequency, 0.8f, 0.3f);
+        fresh.startNote (64, frequency, 0.8f, 0.3f);
+
+        auto freshRng = rng;
+        for (int i = 0; i < 100; ++i)
+        {
+            float fl = 0.0f, fr = 0.0f;
+            retriggered.render (rng, l, r);
+            fresh.render (freshRng, fl, fr);
+            ASSERT_EQ (l, fl) << played << " samples played, sample " << i;
+            ASSERT_EQ (r, fr) << played << " samples played, sample " << i;
+        }
+    }
+}

@@ -146,3 +146,40 @@ TEST (Heartbeat, ABeatBeforeTheDubHasEndedCutsItOff)
         [] (int) {});
     EXPECT_NEAR (dubAtBeat, -0.14f + 1.0f / rate, 1e-6f);
 }
+
+TEST (Heartbeat, CarriedDecaysStayOnTheExponentialsOfTheirTimes)
+{
+    // Fast stumbling beats cut dubs off and restart lubs mid-sound; every sounding part's decays,
+    // carried from sample to sample, must stay on e^(-k t) of its own time through each of them.
+    for (const float sampleRate : {44100.0f, 192000.0f})
+    {
+        Heartbeat h;
+        h.sampleRate = sampleRate;
+        h.startNote (40, noteHz (40), 1.0f);
+        double worst = 0.0;
+        int checkedDubs = 0;
+        const auto check = [&worst] (const Heartbeat::Decays& decays, const float (&rates)[3], float time)
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                const double exact = std::exp (-static_cast<double> (rates[i]) * time);
+                worst = std::max (worst, std::fabs (decays.value[i] - exact) / exact);
+            }
+        };
+        float l = 0.0f, r = 0.0f;
+        for (int i = 0; i < static_cast<int> (30.0f * sampleRate); ++i)
+        {
+            h.render (200.0f, 1.0f, l, r);
+            if (h.lubTime < 0.35f)
+                check (h.lubDecays, Heartbeat::lubRates, h.lubTime);
+            if (h.dubDecaying && h.dubTime < 0.3f)
+            {
+                check (h.dubDecays, Heartbeat::dubRates, h.dubTime);
+                ++checkedDubs;
+            }
+        }
+        SCOPED_TRACE (sampleRate);
+        EXPECT_GT (checkedDubs, static_cast<int> (5.0f * sampleRate));
+        EXPECT_LT (worst, 1e-9);
+    }
+}
