@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/blocks/DoublePair.h"
+#include "engine/blocks/FloatSine.h"
 #include "engine/voice/FloatQuad.h"
 
 #include <cstdint>
@@ -105,13 +106,9 @@ inline FloatQuad sinFloatQuad (FloatQuad x) noexcept
     return fastmath::sameBits<FloatQuad> (fastmath::sameBits<MaskQuad> (sine) ^ (xBits & signBit));
 }
 
-// cos of each lane for x from 0 to 2 pi, in float arithmetic.
-inline FloatQuad cosFloatQuad (FloatQuad x) noexcept
-{
-    FloatQuad sine, cosine;
-    sinCosQuad (x, sine, cosine);
-    return cosine;
-}
+// cos of each lane for x from 0 to pi, in float arithmetic: the sine of pi / 2 - x, which is
+// within half a float step of pi / 2 of the exact difference.
+inline FloatQuad cosFloatQuad (FloatQuad x) noexcept { return sinOfAngleQuad (1.57079637f - x); }
 
 // 2^x of each lane in float arithmetic, for |x| below 126: 2^k for the nearest integer k built
 // from bits, times 2^f (|f| <= 1/2) by its Taylor series to f^7, whose remainder is under 6e-9.
