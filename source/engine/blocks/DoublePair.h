@@ -62,32 +62,61 @@ namespace fastmath
         return scale + scale * exp2MinusOneKernel (y - k);
     }
 
+    // GCC 12 makes a vector of one constant in every lane from a scalar load and a shuffle, two
+    // instructions at each use; read through a pointer it cannot see through, such constants stay
+    // operands of the arithmetic and cost nothing of their own.
+    template <typename T>
+    inline const T* unfolded (const T* table) noexcept
+    {
+        asm("" : "+r"(table));
+        return table;
+    }
+
     // log2 of each lane, for positive finite doubles (0 gives -1023): the exponent from the bits,
     // the mantissa m taken into [sqrt 1/2, sqrt 2), and log2 m = 2 atanh (s) / ln 2 with
     // s = (m - 1) / (m + 1), by its odd series (|s| < 0.172: the terms to s^17 leave under 1e-14).
     inline DoublePair log2OfPair (DoublePair x) noexcept
     {
-        const BitsPair bits = sameBits<BitsPair> (x);
-        const BitsPair mantissaBits = {0x000FFFFFFFFFFFFFu, 0x000FFFFFFFFFFFFFu};
-        const BitsPair exponentOfOne = {0x3FF0000000000000u, 0x3FF0000000000000u};
-        DoublePair m = sameBits<DoublePair> ((bits & mantissaBits) | exponentOfOne);
-        // The biased exponent as a double: its 11 bits under 2^52's exponent, then 2^52 taken off.
-        const BitsPair biased = (bits >> 52) & uint64_t{0x7FFu};
-        DoublePair e = sameBits<DoublePair> (biased | uint64_t{0x4330000000000000u}) - 4503599627370496.0 - 1023.0;
-        const BitsPair high = sameBits<BitsPair> (m > 1.4142135623730951);
-        m = sameBits<DoublePair> ((sameBits<BitsPair> (m * 0.5) & high) | (sameBits<BitsPair> (m) & ~high));
-        e += sameBits<DoublePair> (high & sameBits<BitsPair> (DoublePair{1.0, 1.0}));
-
-        const DoublePair s = (m - 1.0) / (m + 1.0);
-        const DoublePair u = s * s;
         constexpr double c = 2.0 / 0.69314718055994530942; // 2 / ln 2
+        alignas (16) static constexpr DoublePair numbers[] = {
+            {c / 17.0, c / 17.0},
+            {c / 15.0, c / 15.0},
+            {c / 13.0, c / 13.0},
+            {c / 11.0, c / 11.0},
+            {c / 9.0, c / 9.0},
+            {c / 7.0, c / 7.0},
+            {c / 5.0, c / 5.0},
+            {c / 3.0, c / 3.0},
+            {c, c},
+            {1.0, 1.0},
+            {0.5, 0.5},
+            {1.4142135623730951, 1.4142135623730951},
+            {4503599627370496.0 + 1023.0, 4503599627370496.0 + 1023.0}, // 2^52 + the exponent bias
+        };
+        alignas (16) static constexpr BitsPair masks[] = {
+            {0x000FFFFFFFFFFFFFu, 0x000FFFFFFFFFFFFFu}, // mantissa
+            {0x3FF0000000000000u, 0x3FF0000000000000u}, // exponent of 1
+            {0x7FFu, 0x7FFu},                           // exponent field, shifted down
+            {0x4330000000000000u, 0x4330000000000000u}, // exponent of 2^52
+        };
+        const DoublePair* k = unfolded (numbers);
+        const BitsPair* mask = unfolded (masks);
+        const DoublePair one = k[9];
+
+        const BitsPair bits = sameBits<BitsPair> (x);
+        DoublePair m = sameBits<DoublePair> ((bits & mask[0]) | mask[1]);
+        // The biased exponent as a double: its 11 bits under 2^52's exponent, then 2^52 and the
+        // bias taken off (exactly).
+        DoublePair e = sameBits<DoublePair> (((bits >> 52) & mask[2]) | mask[3]) - k[12];
+        const BitsPair high = sameBits<BitsPair> (m > k[11]);
+        m = sameBits<DoublePair> ((sameBits<BitsPair> (m * k[10]) & high) | (sameBits<BitsPair> (m) & ~high));
+        e += sameBits<DoublePair> (high & sameBits<BitsPair> (one));
+
+        const DoublePair s = (m - one) / (m + one);
+        const DoublePair u = s * s;
         const DoublePair series =
-            ((((((((c / 17.0 * u + c / 15.0) * u + c / 13.0) * u + c / 11.0) * u + c / 9.0) * u + c / 7.0) * u +
-               c / 5.0) *
-                  u +
-              c / 3.0) *
-                 u +
-             c);
+            ((((((((k[0] * u + k[1]) * u + k[2]) * u + k[3]) * u + k[4]) * u + k[5]) * u + k[6]) * u + k[7]) * u +
+             k[8]);
         return e + s * series;
     }
 
