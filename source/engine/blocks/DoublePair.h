@@ -2,6 +2,7 @@
 
 #include "engine/blocks/FastMath.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -41,27 +42,6 @@ namespace fastmath
         return to;
     }
 
-    // sinOfDouble on each lane.
-    inline DoublePair sinOfPair (DoublePair x) noexcept
-    {
-        const DoublePair shifted = x * inversePi + roundingShift;
-        const DoublePair q = shifted - roundingShift;
-        const DoublePair s = sinKernel (x - q * piDouble);
-        const BitsPair odd = sameBits<BitsPair> (shifted) & uint64_t{1};
-        return sameBits<DoublePair> (sameBits<BitsPair> (s) ^ (odd << 63));
-    }
-
-    // exp2OfDouble on each lane, for |y| below 1000 only: there is no clamp.
-    inline DoublePair exp2OfPair (DoublePair y) noexcept
-    {
-        const DoublePair shifted = y + roundingShift;
-        const DoublePair k = shifted - roundingShift;
-        const BitsPair low = (sameBits<BitsPair> (shifted) & uint64_t{0xFFFFFFFFu}) ^ uint64_t { 0x80000000u };
-        const BitsPair biased = low + uint64_t{1023u} - uint64_t{0x80000000u};
-        const DoublePair scale = sameBits<DoublePair> (biased << 52);
-        return scale + scale * exp2MinusOneKernel (y - k);
-    }
-
     // GCC 12 makes a vector of one constant in every lane from a scalar load and a shuffle, two
     // instructions at each use; read through a pointer it cannot see through, such constants stay
     // operands of the arithmetic and cost nothing of their own.
@@ -70,6 +50,70 @@ namespace fastmath
     {
         asm("" : "+r"(table));
         return table;
+    }
+
+    template <size_t N>
+    struct PairTable
+    {
+        DoublePair lanes[N];
+    };
+
+    // Each coefficient in both lanes.
+    template <size_t N>
+    constexpr PairTable<N> pairsOf (const double (&c)[N]) noexcept
+    {
+        PairTable<N> table{};
+        for (size_t i = 0; i < N; ++i)
+            table.lanes[i] = DoublePair{c[i], c[i]};
+        return table;
+    }
+
+    alignas (16) inline constexpr auto sinPairs = pairsOf (sinCoefficients);
+    alignas (16) inline constexpr auto exp2Pairs = pairsOf (exp2Coefficients);
+    alignas (16) inline constexpr DoublePair reductionPairs[3] = {
+        {inversePi, inversePi}, {roundingShift, roundingShift}, {piDouble, piDouble}};
+    alignas (16) inline constexpr BitsPair exponentBitsPairs[4] = {
+        {0xFFFFFFFFu, 0xFFFFFFFFu}, {0x80000000u, 0x80000000u}, {1023u, 1023u}, {1u, 1u}};
+
+    // sinKernel and exp2MinusOneKernel on both lanes, the same operations in the same order.
+    inline DoublePair sinKernelOfPair (DoublePair r) noexcept
+    {
+        const DoublePair* c = unfolded (sinPairs.lanes);
+        const DoublePair u = r * r;
+        const DoublePair p = ((((((c[0] * u + c[1]) * u + c[2]) * u + c[3]) * u + c[4]) * u + c[5]) * u + c[6]);
+        return r * p;
+    }
+
+    inline DoublePair exp2MinusOneKernelOfPair (DoublePair f) noexcept
+    {
+        const DoublePair* c = unfolded (exp2Pairs.lanes);
+        const DoublePair p =
+            (((((((c[0] * f + c[1]) * f + c[2]) * f + c[3]) * f + c[4]) * f + c[5]) * f + c[6]) * f + c[7]) * f + c[8];
+        return f * p;
+    }
+
+    // sinOfDouble on each lane.
+    inline DoublePair sinOfPair (DoublePair x) noexcept
+    {
+        const DoublePair* k = unfolded (reductionPairs);
+        const DoublePair shifted = x * k[0] + k[1];
+        const DoublePair q = shifted - k[1];
+        const DoublePair s = sinKernelOfPair (x - q * k[2]);
+        const BitsPair odd = sameBits<BitsPair> (shifted) & unfolded (exponentBitsPairs)[3];
+        return sameBits<DoublePair> (sameBits<BitsPair> (s) ^ (odd << 63));
+    }
+
+    // exp2OfDouble on each lane, for |y| below 1000 only: there is no clamp.
+    inline DoublePair exp2OfPair (DoublePair y) noexcept
+    {
+        const DoublePair shift = unfolded (reductionPairs)[1];
+        const BitsPair* bits = unfolded (exponentBitsPairs);
+        const DoublePair shifted = y + shift;
+        const DoublePair k = shifted - shift;
+        const BitsPair low = (sameBits<BitsPair> (shifted) & bits[0]) ^ bits[1];
+        const BitsPair biased = low + bits[2] - bits[1];
+        const DoublePair scale = sameBits<DoublePair> (biased << 52);
+        return scale + scale * exp2MinusOneKernelOfPair (y - k);
     }
 
     // log2 of each lane, for positive finite doubles (0 gives -1023): the exponent from the bits,

@@ -36,39 +36,35 @@ namespace fastmath
         return x;
     }
 
-    // sin(r) for |r| <= pi/2, within 1e-13 (Chebyshev fit of sin(r)/r in r^2). Real is double, or
-    // a vector of doubles for banks that evaluate several at once.
+    // sin(r) / r as a polynomial in r^2 (Chebyshev fit), highest power first; sinKernel evaluates it
+    // in this order, and so does the kernel of double pairs.
+    constexpr double sinCoefficients[7] = {1.5411210013164447e-10,  -2.5030267383105106e-08, 2.7556952894363934e-06,
+                                           -0.00019841266683082325, 0.008333333320360159,    -0.16666666666466726,
+                                           0.9999999999999495};
+
+    // sin(r) for |r| <= pi/2, within 1e-13. Real is double, or a vector of doubles for banks that
+    // evaluate several at once.
     template <typename Real>
     inline Real sinKernel (Real r) noexcept
     {
+        const auto* c = sinCoefficients;
         const Real u = r * r;
-        const Real p = ((((((1.5411210013164447e-10 * u - 2.5030267383105106e-08) * u + 2.7556952894363934e-06) * u -
-                           0.00019841266683082325) *
-                              u +
-                          0.008333333320360159) *
-                             u -
-                         0.16666666666466726) *
-                            u +
-                        0.9999999999999495);
+        const Real p = ((((((c[0] * u + c[1]) * u + c[2]) * u + c[3]) * u + c[4]) * u + c[5]) * u + c[6]);
         return r * p;
     }
+
+    // (2^f - 1) / f as a polynomial in f, highest power first, as exp2MinusOneKernel evaluates it.
+    constexpr double exp2Coefficients[9] = {1.0204641714355805e-07, 1.3255259242820707e-06, 1.5252679784478256e-05,
+                                            0.000154034557059251,   0.0013333558188814247,  0.009618129159581674,
+                                            0.05550410866472156,    0.24022650695812428,    0.6931471805599455};
 
     // 2^f - 1 for |f| <= 0.5, within 4e-14 of 2^f. Real as for sinKernel.
     template <typename Real>
     inline Real exp2MinusOneKernel (Real f) noexcept
     {
-        const Real p = (((((((1.0204641714355805e-07 * f + 1.3255259242820707e-06) * f + 1.5252679784478256e-05) * f +
-                            0.000154034557059251) *
-                               f +
-                           0.0013333558188814247) *
-                              f +
-                          0.009618129159581674) *
-                             f +
-                         0.05550410866472156) *
-                            f +
-                        0.24022650695812428) *
-                           f +
-                       0.6931471805599455;
+        const auto* c = exp2Coefficients;
+        const Real p =
+            (((((((c[0] * f + c[1]) * f + c[2]) * f + c[3]) * f + c[4]) * f + c[5]) * f + c[6]) * f + c[7]) * f + c[8];
         return f * p;
     }
 

@@ -145,5 +145,34 @@ namespace
         EXPECT_NEAR (ends[2], std::sin (pi), 1e-7f);
         EXPECT_NEAR (ends[3], std::sin (twoPi), 1e-7f);
     }
+
+    // The pair functions give each lane exactly what the scalar ones give.
+    TEST (FastMath, PairsMatchTheScalarFunctionsLaneByLane)
+    {
+        const struct
+        {
+            const char* name;
+            DoublePair (*pair) (DoublePair);
+            double (*scalar) (double);
+            double from, to;
+        } ranges[] = {
+            {"sin", fastmath::sinOfPair, fastmath::sinOfDouble, -300.0, 300.0},
+            {"sin", fastmath::sinOfPair, fastmath::sinOfDouble, -1e-3, 1e-3},
+            {"exp2", fastmath::exp2OfPair, fastmath::exp2OfDouble, -999.0, 999.0},
+            {"exp2", fastmath::exp2OfPair, fastmath::exp2OfDouble, -0.6, 0.6},
+        };
+        constexpr int steps = 200000;
+        for (const auto& r : ranges)
+        {
+            for (int i = 0; i < steps; ++i)
+            {
+                const double x0 = r.from + (r.to - r.from) * i / steps;
+                const double x1 = r.to - (r.to - r.from) * i / (steps + 7.0);
+                const DoublePair both = r.pair (DoublePair{x0, x1});
+                ASSERT_EQ (both[0], r.scalar (x0)) << r.name << "(" << x0 << ")";
+                ASSERT_EQ (both[1], r.scalar (x1)) << r.name << "(" << x1 << ")";
+            }
+        }
+    }
 } // namespace
 } // namespace morvane
