@@ -128,7 +128,6 @@ void MorvaneEditor::repaintRegion (juce::Rectangle<int> area)
 
 void MorvaneEditor::timerCallback()
 {
-    noteTickTaken (juce::Time::getMillisecondCounterHiRes());
     retireIdleTooltipWindow();
 
     // Only what changes its pixels is repainted: an idle window costs nothing but this tick.

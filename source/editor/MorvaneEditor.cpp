@@ -155,8 +155,7 @@ MorvaneEditor::MorvaneEditor (MorvaneProcessor& processorToEdit) :
     addMouseListener (this, true);
 
     setSize (editorWidth, editorHeight);
-    startTimer (tickMs);
-    tickOnVBlank = juce::VBlankAttachment (this, [this] { vblankArrived (juce::Time::getMillisecondCounterHiRes()); });
+    startTimer (50);
 }
 
 MorvaneEditor::~MorvaneEditor()

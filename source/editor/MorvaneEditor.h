@@ -153,19 +153,6 @@ public:
     void pointerActive();
     void retireIdleTooltipWindow();
 
-    // The timer's ticks are taken on the window's refresh callback when one is due: a timer message of its
-    // own wakes two threads each time, the refresh comes anyway. Without a window (or while its refreshes
-    // stop) the timer fires on its own.
-    static constexpr int tickMs = 50;
-    juce::VBlankAttachment tickOnVBlank;
-    bool tickingOnVBlank = false;
-    double lastVBlankMs = 0.0;
-    double vblankPeriodMs = 0.0;
-    double nextTickDueMs = 0.0;
-    int ticksTaken = 0, ticksOnVBlank = 0;
-    void vblankArrived (double nowMs);
-    void noteTickTaken (double nowMs);
-
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneEditor)
 };

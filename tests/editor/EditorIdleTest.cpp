@@ -1,6 +1,4 @@
 #include "EditorTestSupport.h"
-#include "MessageLoop.h"
-#include "X11Errors.h"
 #include "processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -114,48 +112,4 @@ TEST (EditorIdle, TheTooltipWindowExistsOnlyWhileThePointerMoves)
     EXPECT_EQ (tooltipWindowOf (editor), nullptr);
 }
 
-void runMessagesFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    morvane_test::dispatchUntil ([end] { return juce::Time::getMillisecondCounter() >= end; }, milliseconds + 1000);
-}
-
-// On screen the editor's ticks are taken on the window's own refreshes, which come anyway, rather than each
-// waking the program apart from them; off screen the timer ticks by itself. Either way 20 a second.
-TEST (EditorIdle, TicksRideTheWindowsRefreshes)
-{
-    if (!morvane_test::canOpenWindows())
-        GTEST_SKIP() << "no X display to open the window on";
-    OpenEditor open;
-    auto& editor = *open.editor;
-
-    auto ticksOver = [&editor] (int milliseconds)
-    {
-        const int taken = editor.ticksTaken, onVBlank = editor.ticksOnVBlank;
-        runMessagesFor (milliseconds);
-        return std::pair{editor.ticksTaken - taken, editor.ticksOnVBlank - onVBlank};
-    };
-
-    // The lower bounds leave room for a busy machine; the timer at half the rate would give at most 11.
-    const auto offScreen = ticksOver (1000);
-    EXPECT_GE (offScreen.first, 13);
-    EXPECT_LE (offScreen.first, 22);
-    EXPECT_EQ (offScreen.second, 0);
-
-    editor.addToDesktop (0);
-    editor.setVisible (true);
-    runMessagesFor (300);
-    const auto onScreen = ticksOver (2000);
-    EXPECT_GE (onScreen.first, 26);
-    EXPECT_LE (onScreen.first, 42);
-    EXPECT_GE (onScreen.second, onScreen.first - 2) << "ticks taken apart from the refreshes";
-
-    // Taken off the screen again, the timer takes over at the same rate.
-    editor.removeFromDesktop();
-    runMessagesFor (300);
-    const auto offAgain = ticksOver (1000);
-    EXPECT_GE (offAgain.first, 13);
-    EXPECT_LE (offAgain.first, 22);
-    EXPECT_EQ (offAgain.second, 0);
-}
 } // namespace
