@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/voice/FloatQuad.h"
+#include "engine/blocks/FloatQuad.h"
 
 #include <cstdint>
 #include <cstring>

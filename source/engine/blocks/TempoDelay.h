@@ -3,7 +3,7 @@
 #include "engine/blocks/DelayLine.h"
 #include "engine/blocks/FastMath.h"
 #include "engine/blocks/OnePole.h"
-#include "engine/voice/CoreLanes.h"
+#include "engine/blocks/LaneMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "engine/blocks/DelayLine.h"
 #include "engine/blocks/DoublePair.h"
-#include "engine/voice/FloatQuad.h"
+#include "engine/blocks/FloatQuad.h"
 
 #include <algorithm>
 #include <cstdint>

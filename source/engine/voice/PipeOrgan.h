@@ -3,7 +3,7 @@
 #include "engine/blocks/RandomWalk.h"
 #include "engine/blocks/Svf.h"
 #include "engine/blocks/Xorshift32.h"
-#include "engine/voice/FloatQuad.h"
+#include "engine/blocks/FloatQuad.h"
 
 namespace morvane
 {

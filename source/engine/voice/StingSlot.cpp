@@ -5,8 +5,8 @@
 #include "engine/blocks/FastMath.h"
 #include "engine/blocks/FloatSine.h"
 #include "engine/blocks/PolyBlep.h"
-#include "engine/voice/CoreLanes.h"
-#include "engine/voice/FloatQuad.h"
+#include "engine/blocks/LaneMath.h"
+#include "engine/blocks/FloatQuad.h"
 #include "engine/voice/NoteSeed.h"
 
 #include <algorithm>

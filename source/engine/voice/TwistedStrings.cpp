@@ -3,7 +3,7 @@
 #include "engine/blocks/DoublePair.h"
 #include "engine/blocks/EngineMath.h"
 #include "engine/blocks/FastMath.h"
-#include "engine/voice/FloatQuad.h"
+#include "engine/blocks/FloatQuad.h"
 #include "engine/voice/NoteSeed.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "engine/voice/Voice.h"
 
 #include "engine/blocks/EngineMath.h"
-#include "engine/voice/CoreLanes.h"
+#include "engine/blocks/LaneMath.h"
 #include "engine/voice/NoteSeed.h"
 
 #include <algorithm>

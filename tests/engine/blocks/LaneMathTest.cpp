@@ -1,4 +1,4 @@
-#include "engine/voice/CoreLanes.h"
+#include "engine/blocks/LaneMath.h"
 #include "engine/blocks/FastMath.h"
 #include "engine/blocks/PolyBlep.h"
 
@@ -38,7 +38,7 @@ namespace
     // library), over the arguments the voice passes: the folder's sines up to 3 pi, the walks'
     // cosines over [0, pi], the pitch ratios' exponents within a fifth of an octave, the metal
     // loops' tanh. Unused lanes come back 0.
-    TEST (CoreLanes, EveryLaneMatchesTheScalarStandInAndTheLibrary)
+    TEST (LaneMath, EveryLaneMatchesTheScalarStandInAndTheLibrary)
     {
         const QuadRange ranges[] = {
             {"sin", sinOfQuad<4>, fastSin, librarySin, -9.5f, 9.5f, 4},
@@ -90,7 +90,7 @@ namespace
     // folder's and the sub's sines up to 3 pi either side, the walks' cosines over [0, pi], the
     // pitch ratios' exponents) and beyond: measured, sin stays within 6e-8, cos within 1.2e-7 and
     // exp2 within 1.2e-7 relative; 2e-7 allowed.
-    TEST (CoreLanes, FloatKernelsStayWithin2eMinus7OfTheLibrary)
+    TEST (LaneMath, FloatKernelsStayWithin2eMinus7OfTheLibrary)
     {
         const FloatRange ranges[] = {
             {"sin", sinFloatQuad, librarySin, -9.43f, 9.43f, false},
@@ -125,7 +125,7 @@ namespace
         EXPECT_EQ (exact[3], 1024.0f);
     }
 
-    TEST (CoreLanes, TanhKeepsTheSignOfZeroAndSaturates)
+    TEST (LaneMath, TanhKeepsTheSignOfZeroAndSaturates)
     {
         const FloatQuad y = tanhOfQuad (FloatQuad{-0.0f, -40.0f, 0.0f, 0.0f});
         EXPECT_EQ (y[0], 0.0f);
@@ -139,7 +139,7 @@ namespace
     // inside the start and end corrections, between them, at the wrap, and increments from a
     // sub-bass drone to a quarter of the rate. Lanes left out of the corrections give the plain
     // ramp 2 phase - 1 and step the same.
-    TEST (CoreLanes, EveryLaneMatchesTheScalarSaw)
+    TEST (LaneMath, EveryLaneMatchesTheScalarSaw)
     {
         const float phases[] = {0.0f, 1e-6f, 0.0004f, 0.002f, 0.01f, 0.3f, 0.5f, 0.7f, 0.9971f, 0.9996f, 0.999999f};
         const float increments[] = {0.0003f, 0.0021f, 0.0172f, 0.25f};

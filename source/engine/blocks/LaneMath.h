@@ -1,16 +1,17 @@
 #pragma once
 
 #include "engine/blocks/DoublePair.h"
+#include "engine/blocks/FloatQuad.h"
 #include "engine/blocks/FloatSine.h"
-#include "engine/voice/FloatQuad.h"
 
 #include <cstdint>
 #include <emmintrin.h>
 
 namespace morvane
 {
-// Lane kernels of the voice core on the quads of FloatQuad.h: the C library stand-ins of
-// FastMath.h evaluated two lanes to a double pair, and polyBlepSaw's exact values four at a time.
+// Lane kernels on the quads of FloatQuad.h, for the voice core, the stings and the master chain:
+// the C library stand-ins of FastMath.h evaluated two lanes to a double pair, and polyBlepSaw's
+// exact values four at a time.
 // One bit per lane, set where the lane's comparison held.
 inline int laneBits (MaskQuad m) noexcept { return _mm_movemask_ps (fastmath::sameBits<__m128> (m)); }
 

@@ -1,4 +1,4 @@
-#include "engine/voice/FloatQuad.h"
+#include "engine/blocks/FloatQuad.h"
 #include "engine/blocks/PolyBlep.h"
 #include "engine/blocks/Svf.h"
 #include "engine/blocks/Xorshift32.h"
