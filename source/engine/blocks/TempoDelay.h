@@ -2,8 +2,8 @@
 
 #include "engine/blocks/DelayLine.h"
 #include "engine/blocks/FastMath.h"
-#include "engine/blocks/OnePole.h"
 #include "engine/blocks/LaneMath.h"
+#include "engine/blocks/OnePole.h"
 
 #include <algorithm>
 #include <cmath>

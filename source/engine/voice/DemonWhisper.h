@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/blocks/FloatQuad.h"
 #include "engine/blocks/OnePole.h"
 #include "engine/blocks/Svf.h"
 #include "engine/blocks/Xorshift32.h"
-#include "engine/blocks/FloatQuad.h"
 
 namespace morvane
 {

@@ -3,10 +3,10 @@
 #include "engine/blocks/DoublePair.h"
 #include "engine/blocks/EngineMath.h"
 #include "engine/blocks/FastMath.h"
-#include "engine/blocks/FloatSine.h"
-#include "engine/blocks/PolyBlep.h"
-#include "engine/blocks/LaneMath.h"
 #include "engine/blocks/FloatQuad.h"
+#include "engine/blocks/FloatSine.h"
+#include "engine/blocks/LaneMath.h"
+#include "engine/blocks/PolyBlep.h"
 #include "engine/voice/NoteSeed.h"
 
 #include <algorithm>

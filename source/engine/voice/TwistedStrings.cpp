@@ -260,11 +260,11 @@ void TwistedStrings::render (float& left, float& right) noexcept
     }
 
     // {sumL, sumR, sumL, sumR}, each lane's sum in the same order.
-    const FloatQuad low = __builtin_shuffle (sumL, sumR, MaskQuad{0, 1, 4, 5});
-    const FloatQuad high = __builtin_shuffle (sumL, sumR, MaskQuad{2, 3, 6, 7});
+    const FloatQuad low = __builtin_shufflevector (sumL, sumR, 0, 1, 4, 5);
+    const FloatQuad high = __builtin_shufflevector (sumL, sumR, 2, 3, 6, 7);
     const FloatQuad pairs = low + high;
-    const FloatQuad sides = pairs + __builtin_shuffle (pairs, MaskQuad{1, 0, 3, 2});
-    const FloatQuad players = __builtin_shuffle (sides, MaskQuad{0, 2, 0, 2});
+    const FloatQuad sides = pairs + __builtin_shufflevector (pairs, pairs, 1, 0, 3, 2);
+    const FloatQuad players = __builtin_shufflevector (sides, sides, 0, 2, 0, 2);
 
     const float bow = bowFilter.tick (rng.nextBipolar()).band * horizontalSum (bowSum) * bowNoise;
     const FloatQuad bodied = stringBody (body, tone.tick (bow + players).low);
