@@ -52,7 +52,7 @@ namespace fastmath
         // k is at most 29: its bits sit in the low bits of the sum, the biased exponent too.
         const BitsPair biased = (sameBits<BitsPair> (shifted) & uint64_t{0xFFFFFFFFu}) + uint64_t{1023u};
         const DoublePair scale = sameBits<DoublePair> (biased << 52);
-        const DoublePair em1 = scale * exp2MinusOneKernel (y - k) + (scale - 1.0);
+        const DoublePair em1 = scale * exp2MinusOneKernelOfPair (y - k) + (scale - 1.0);
         const DoublePair t = em1 / (em1 + 2.0);
         return sameBits<DoublePair> (sameBits<BitsPair> (t) | (xBits & signBit));
     }
