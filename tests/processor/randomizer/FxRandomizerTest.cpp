@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace morvane;
 using namespace morvane::test;
@@ -449,5 +451,186 @@ TEST (FxRandomizer, EveryValueLiesInItsParameterRange)
             // Choices and steps arrive as exact indexes, floats need no snapping.
             ASSERT_EQ (range.snapToLegalValue (value), value) << id << " seed " << seed;
         }
+    }
+}
+
+// Each limit at its threshold or cap and one step beyond it, from a neutral setting that no limit touches.
+TEST (FxRandomizer, LimitsAtTheirThresholdsAndCaps)
+{
+    const auto up = [] (float x) { return std::nextafter (x, 2.0f * x + 1.0f); };
+    const auto down = [] (float x) { return std::nextafter (x, -1.0f); };
+    const auto neutral = []
+    {
+        FxCharacter v;
+        v.wrell = 0.2f;
+        v.morvane = 0.1f;
+        v.ringMix = 0.1f;
+        v.ringFreq = 50.0f;
+        v.wobble = 0.2f;
+        v.distType = 0;
+        v.distDrive = 0.3f;
+        v.distTone = 0.5f;
+        v.distMix = 0.5f;
+        v.gateDepth = 0.0f;
+        v.delayMix = 0.1f;
+        v.delayFeedback = 0.2f;
+        v.reverbMix = 0.2f;
+        v.reverbSize = 0.5f;
+        v.cutoff = 1000.0f;
+        v.resonance = 0.2f;
+        return v;
+    };
+
+    using Field = float FxCharacter::*;
+    struct Setting
+    {
+        Field field;
+        float value;
+    };
+    // Exact unless a tolerance is given: a cap or a value left alone must come out as it is.
+    struct Outcome
+    {
+        Field field;
+        float expected;
+        float tolerance = 0.0f;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Setting> set;
+        std::vector<Outcome> expect;
+    };
+    using V = FxCharacter;
+    const Case cases[] = {
+        {"crush at its cap", {{&V::morvane, 0.5f}}, {{&V::morvane, 0.5f}}},
+        {"crush past its cap", {{&V::morvane, up (0.5f)}}, {{&V::morvane, 0.5f}}},
+        {"wrell at its cap", {{&V::wrell, 0.55f}}, {{&V::wrell, 0.55f}}},
+        {"wrell past its cap", {{&V::wrell, up (0.55f)}}, {{&V::wrell, 0.55f}}},
+        {"drive at its cap", {{&V::distDrive, 0.8f}}, {{&V::distDrive, 0.8f}}},
+        {"drive past its cap", {{&V::distDrive, up (0.8f)}}, {{&V::distDrive, 0.8f}}},
+
+        {"drive at a half keeps the tone", {{&V::distDrive, 0.5f}, {&V::distTone, 0.9f}}, {{&V::distTone, 0.9f}}},
+        {"drive past a half caps the tone",
+         {{&V::distDrive, up (0.5f)}, {&V::distTone, 0.9f}},
+         {{&V::distTone, 0.65f}}},
+        {"tone at its cap", {{&V::distDrive, 0.6f}, {&V::distTone, 0.65f}}, {{&V::distTone, 0.65f}}},
+        {"tone past its cap", {{&V::distDrive, 0.6f}, {&V::distTone, up (0.65f)}}, {{&V::distTone, 0.65f}}},
+
+        {"crush at 0.3 is not eased",
+         {{&V::morvane, 0.3f}, {&V::distDrive, 0.6f}},
+         {{&V::distDrive, 0.6f}, {&V::morvane, 0.3f}}},
+        {"crush past 0.3 eases both",
+         {{&V::morvane, 0.4f}, {&V::distDrive, 0.6f}},
+         {{&V::distDrive, 0.48f, 1.0e-6f}, {&V::morvane, 0.3f, 1.0e-6f}}},
+        {"drive at 0.45 is not eased",
+         {{&V::morvane, 0.4f}, {&V::distDrive, 0.45f}},
+         {{&V::distDrive, 0.45f}, {&V::morvane, 0.4f}}},
+        {"drive past 0.45 eases both",
+         {{&V::morvane, 0.4f}, {&V::distDrive, up (0.45f)}},
+         {{&V::distDrive, 0.36f, 1.0e-6f}, {&V::morvane, 0.3f, 1.0e-6f}}},
+
+        {"reverb at 0.55 keeps the feedback",
+         {{&V::reverbMix, 0.55f}, {&V::delayFeedback, 0.8f}},
+         {{&V::delayFeedback, 0.8f}}},
+        {"reverb past 0.55 caps the feedback",
+         {{&V::reverbMix, up (0.55f)}, {&V::delayFeedback, 0.8f}},
+         {{&V::delayFeedback, 0.6f}}},
+        {"feedback at its cap", {{&V::reverbMix, 0.6f}, {&V::delayFeedback, 0.6f}}, {{&V::delayFeedback, 0.6f}}},
+        {"feedback past its cap", {{&V::reverbMix, 0.6f}, {&V::delayFeedback, up (0.6f)}}, {{&V::delayFeedback, 0.6f}}},
+
+        {"ring at 0.3 is not eased", {{&V::ringMix, 0.3f}, {&V::ringFreq, 300.0f}}, {{&V::ringMix, 0.3f}}},
+        {"ring past 0.3 is eased", {{&V::ringMix, up (0.3f)}, {&V::ringFreq, 300.0f}}, {{&V::ringMix, 0.18f, 1.0e-6f}}},
+        {"ring at 200 Hz is not eased", {{&V::ringMix, 0.5f}, {&V::ringFreq, 200.0f}}, {{&V::ringMix, 0.5f}}},
+        {"ring past 200 Hz is eased",
+         {{&V::ringMix, 0.5f}, {&V::ringFreq, up (200.0f)}},
+         {{&V::ringMix, 0.3f, 1.0e-6f}}},
+
+        {"resonance at 0.35 keeps the cutoff", {{&V::resonance, 0.35f}}, {{&V::cutoff, 1000.0f}}},
+        {"resonance past 0.35 doubles it", {{&V::resonance, up (0.35f)}}, {{&V::cutoff, 2000.0f}}},
+        {"doubled to exactly 3 kHz", {{&V::resonance, 0.5f}, {&V::cutoff, 1500.0f}}, {{&V::cutoff, 3000.0f}}},
+        {"doubling stops at 3 kHz", {{&V::resonance, 0.5f}, {&V::cutoff, 1600.0f}}, {{&V::cutoff, 3000.0f}}},
+        {"a cutoff above 3 kHz stays", {{&V::resonance, 0.5f}, {&V::cutoff, 3100.0f}}, {{&V::cutoff, 3100.0f}}},
+
+        {"drive at a half keeps the cutoff", {{&V::distDrive, 0.5f}}, {{&V::cutoff, 1000.0f}}},
+        {"drive past a half opens it", {{&V::distDrive, up (0.5f)}}, {{&V::cutoff, 3500.0f}}},
+        {"an open cutoff stays", {{&V::distDrive, 0.6f}, {&V::cutoff, 3600.0f}}, {{&V::cutoff, 3600.0f}}},
+
+        {"no gate keeps the wobble", {{&V::gateDepth, 0.0f}, {&V::wobble, 0.9f}}, {{&V::wobble, 0.9f}}},
+        {"any gate caps it",
+         {{&V::gateDepth, 1.0e-7f}, {&V::wobble, 0.9f}},
+         {{&V::wobble, 0.6f}, {&V::gateDepth, 0.0f}}},
+        {"wobble at its cap", {{&V::gateDepth, 0.5f}, {&V::wobble, 0.6f}}, {{&V::wobble, 0.6f}}},
+        {"wobble past its cap", {{&V::gateDepth, 0.5f}, {&V::wobble, up (0.6f)}}, {{&V::wobble, 0.6f}}},
+
+        // Tails worked out by hand: 1.2 x reverb + 1.5 x delay + 0.7 x wrell, against 0.95.
+        {"tails just under the limit",
+         {{&V::reverbSize, 1.0f}, {&V::reverbMix, 0.5f}, {&V::delayFeedback, 0.5f}, {&V::wrell, 0.2856f}},
+         {{&V::reverbMix, 0.5f}, {&V::delayMix, 0.1f}, {&V::wrell, 0.2856f}}},
+        {"tails just over the limit",
+         {{&V::reverbSize, 1.0f}, {&V::reverbMix, 0.5f}, {&V::delayFeedback, 0.5f}, {&V::wrell, 0.2858f}},
+         {{&V::reverbMix, 0.49996842f, 1.0e-6f},
+          {&V::delayMix, 0.099993685f, 1.0e-6f},
+          {&V::wrell, 0.28578195f, 1.0e-6f}}},
+
+        {"drive at 0.05 stays", {{&V::distDrive, 0.05f}}, {{&V::distDrive, 0.05f}, {&V::distMix, 0.5f}}},
+        {"drive under 0.05 is switched off",
+         {{&V::distDrive, down (0.05f)}},
+         {{&V::distDrive, 0.0f}, {&V::distMix, 1.0f}}},
+
+        {"ring at 0.03 stays", {{&V::ringMix, 0.03f}}, {{&V::ringMix, 0.03f}}},
+        {"ring under 0.03 is off", {{&V::ringMix, down (0.03f)}}, {{&V::ringMix, 0.0f}}},
+        {"delay at 0.03 stays",
+         {{&V::delayMix, 0.03f}, {&V::delayFeedback, 0.1f}},
+         {{&V::delayMix, 0.03f}, {&V::delayFeedback, 0.1f}}},
+        {"delay under 0.03 is off, feedback raised",
+         {{&V::delayMix, down (0.03f)}, {&V::delayFeedback, 0.1f}},
+         {{&V::delayMix, 0.0f}, {&V::delayFeedback, 0.35f}}},
+        {"raised feedback at its floor",
+         {{&V::delayMix, 0.0f}, {&V::delayFeedback, down (0.35f)}},
+         {{&V::delayFeedback, 0.35f}}},
+        {"higher feedback stays", {{&V::delayMix, 0.0f}, {&V::delayFeedback, 0.5f}}, {{&V::delayFeedback, 0.5f}}},
+        {"gate at 0.05 stays", {{&V::gateDepth, 0.05f}}, {{&V::gateDepth, 0.05f}}},
+        {"gate under 0.05 is off", {{&V::gateDepth, down (0.05f)}}, {{&V::gateDepth, 0.0f}}},
+        {"wobble at 0.03 stays", {{&V::wobble, 0.03f}}, {{&V::wobble, 0.03f}}},
+        {"wobble under 0.03 is off", {{&V::wobble, down (0.03f)}}, {{&V::wobble, 0.0f}}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto v = neutral();
+        for (const auto& s : c.set)
+            v.*s.field = s.value;
+        applyFxLimits (v);
+        for (const auto& e : c.expect)
+        {
+            if (e.tolerance > 0.0f)
+                EXPECT_NEAR (v.*e.field, e.expected, e.tolerance);
+            else
+                EXPECT_EQ (v.*e.field, e.expected);
+        }
+    }
+
+    // Bitcrush alone gets its floors of mix and tone, each at its floor and just under it.
+    const struct
+    {
+        int32_t type;
+        float mix, tone;
+        float expectedMix, expectedTone;
+    } crushCases[] = {
+        {4, 0.75f, 0.62f, 0.75f, 0.62f}, {4, down (0.75f), down (0.62f), 0.75f, 0.62f},
+        {4, 0.8f, 0.7f, 0.8f, 0.7f},     {3, 0.4f, 0.4f, 0.4f, 0.4f},
+        {5, 0.4f, 0.4f, 0.4f, 0.4f},
+    };
+    for (const auto& c : crushCases)
+    {
+        SCOPED_TRACE ("type " + std::to_string (c.type) + ", mix " + std::to_string (c.mix));
+        auto v = neutral();
+        v.distType = c.type;
+        v.distMix = c.mix;
+        v.distTone = c.tone;
+        applyFxLimits (v);
+        EXPECT_EQ (v.distMix, c.expectedMix);
+        EXPECT_EQ (v.distTone, c.expectedTone);
     }
 }

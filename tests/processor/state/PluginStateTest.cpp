@@ -210,6 +210,37 @@ TEST_F (PluginState, NumberThatNamesNoProgram)
     }
 }
 
+// The list shrank since the host's program list was sized: the number one past the last listed program, which
+// the host's list still holds, names nothing now.
+TEST_F (PluginState, NumberAtTheCountAfterTheListShrank)
+{
+    {
+        MorvaneProcessor saving;
+        ASSERT_TRUE (saving.saveUserPreset ("First"));
+        ASSERT_TRUE (saving.saveUserPreset ("Second"));
+    }
+    MorvaneProcessor processor; // its host's program list holds both
+    ASSERT_EQ (processor.getNumPrograms(), 25);
+    ASSERT_TRUE (processor.deleteUserPreset (24));
+    ASSERT_EQ (processor.getNumPrograms(), 24);
+
+    const struct
+    {
+        const char* program;
+        int expected;
+    } cases[] = {{"24", -1}, {"25", -1}, {"23", 23}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.program);
+        scrambleParameters (processor, 6);
+        const auto blob = blobWithRoot (processor, c.program, "");
+        const auto values = normalisedValues (processor);
+        setState (processor, blob);
+        EXPECT_EQ (processor.getCurrentProgram(), c.expected);
+        EXPECT_EQ (normalisedValues (processor), values);
+    }
+}
+
 TEST_F (PluginState, FactoryNameRestoresTheUserPresetOfThatName)
 {
     {

@@ -46,6 +46,40 @@ TEST_F (Programs, OutOfRangeProgramChangesNothing)
     }
 }
 
+// With user presets listed, the first number past the list and the one after it name nothing and load nothing,
+// and a name nothing has (the one such numbers answer with) selects nothing.
+TEST_F (Programs, CallsAtTheProgramCountAndOnePast)
+{
+    writePreset ("Alpha.wrellpreset", "<MORVANE><PARAM id=\"droneLevel\" value=\"0.25\"/></MORVANE>");
+    writePreset ("Omega.wrellpreset", "<MORVANE><PARAM id=\"droneLevel\" value=\"0.75\"/></MORVANE>");
+    MorvaneProcessor processor;
+    const int count = processor.getNumPrograms();
+    ASSERT_EQ (count, 25);
+    EXPECT_EQ (processor.getProgramName (count - 1), "Omega");
+    EXPECT_EQ (processor.getProgramName (count), "");
+    EXPECT_EQ (processor.getProgramName (count + 1), "");
+
+    processor.setCurrentProgram (count - 1);
+    ASSERT_EQ (processor.getCurrentProgram(), count - 1);
+    EXPECT_FLOAT_EQ (valueInUnits (processor, "droneLevel"), 0.75f);
+    scrambleParameters (processor, 4);
+    const auto before = normalisedValues (processor);
+
+    for (const int index : {count, count + 1})
+    {
+        SCOPED_TRACE (index);
+        processor.setCurrentProgram (index);
+        EXPECT_EQ (processor.getCurrentProgram(), count - 1);
+        EXPECT_EQ (normalisedValues (processor), before);
+    }
+
+    processor.selectProgramByName ("");
+    EXPECT_EQ (processor.getCurrentProgram(), count - 1);
+    processor.selectProgramByName ("Alpha");
+    EXPECT_EQ (processor.getCurrentProgram(), 23);
+    EXPECT_EQ (normalisedValues (processor), before);
+}
+
 TEST_F (Programs, GateStepsSurviveEveryFactoryChange)
 {
     MorvaneProcessor processor;
