@@ -1,8 +1,11 @@
+#include "engine/SynthEngine.h"
 #include "processor/ExpectedParameterOrder.h"
 #include "processor/MorvaneProcessor.h"
+#include "processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace
@@ -104,6 +107,76 @@ TEST (ParameterLayout, GateStepsDefaultToTheirPatternAndFollowThroughThePointers
 
     parameter (processor, "gate3").setValueNotifyingHost (0.0f);
     EXPECT_FLOAT_EQ (processor.inspect().gateStepValues[3]->load(), 0.0f);
+}
+
+// A host may send a switch any normalised value. Whatever it sends, the switch, the engine, the saved state and
+// a restore must all agree on off or on (at least a half is on), and the switch must never hold the value
+// in between: a restore that finds the tree already at 0 or 1 would leave it there.
+TEST (ParameterLayout, SwitchesHoldOnlyOffOrOn)
+{
+    const struct
+    {
+        float sent;
+        float held;
+    } cases[] = {
+        {0.3f, 0.0f},
+        {0.49999997f, 0.0f},
+        {1.0e-6f, 0.0f},
+        {0.5f, 1.0f},
+        {0.7f, 1.0f},
+        {0.99999994f, 1.0f},
+        {0.0f, 0.0f},
+        {1.0f, 1.0f},
+        {-0.25f, 0.0f},
+        {1.75f, 1.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+    };
+
+    MorvaneProcessor processor;
+    int switches = 0;
+    for (const auto& spec : morvane::parameterTable)
+    {
+        if (spec.kind != morvane::ParameterKind::toggle)
+            continue;
+        ++switches;
+        auto& p = parameter (processor, spec.id);
+        auto& asHostSees = static_cast<juce::AudioProcessorParameter&> (p);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (spec.id) + " sent " + juce::String (c.sent, 9).toStdString());
+            const auto otherSide = c.held > 0.5f ? 0.0f : 1.0f;
+
+            // The plain call a wrapper makes, without telling anyone.
+            asHostSees.setValue (otherSide);
+            asHostSees.setValue (c.sent);
+            EXPECT_EQ (p.getValue(), c.held);
+
+            // As the VST3 client hands on a host's change, from the controller or inside a block.
+            p.setValueNotifyingHost (otherSide);
+            p.setValueNotifyingHost (c.sent);
+            EXPECT_EQ (p.getValue(), c.held);
+            EXPECT_EQ (raw (processor, spec.id), c.held);
+            EXPECT_EQ (p.getText (p.getValue(), 16), c.held > 0.5f ? "On" : "Off");
+            processor.readParameterSnapshot();
+            const auto& heard = processor.inspect().engine.params;
+            const bool on = spec.field.flag != nullptr ? heard.*spec.field.flag : heard.gateSteps[spec.field.gateStep];
+            EXPECT_EQ (on, c.held > 0.5f);
+
+            const auto saved = morvane_test::stateOf (processor);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+            ASSERT_NE (xml, nullptr);
+            const auto* entry = xml->getChildByAttribute ("id", spec.id);
+            ASSERT_NE (entry, nullptr);
+            EXPECT_EQ (entry->getDoubleAttribute ("value", -1.0), c.held);
+
+            // Changed to another value on the same side, then restored: back to exactly what was saved.
+            p.setValueNotifyingHost (c.held > 0.5f ? 0.8f : 0.2f);
+            processor.setStateInformation (saved.getData(), (int) saved.getSize());
+            EXPECT_EQ (p.getValue(), c.held);
+            EXPECT_EQ (raw (processor, spec.id), c.held);
+        }
+    }
+    EXPECT_EQ (switches, 17);
 }
 
 TEST (ParameterLayout, SkewCentresSitAtHalfway)

@@ -270,6 +270,7 @@ int main (int argc, char** argv)
     checkCorruptedHostState (formats, description, check);
     checkBlocksPastThePreparedMaximum (formats, description, check);
     checkRestoreAfterTheListGrew (formats, description, home, check);
+    checkSwitchesHoldOffOrOn (formats, description, check);
 
     if (check.failures == 0)
         std::cout << "host check passed" << std::endl;

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -204,6 +206,89 @@ void checkRestoreAfterTheListGrew (juce::AudioPluginFormatManager& formats,
     sameParameters (*instance, *source, what, check);
     sameInstrumentValues (*instance, *source, what, check);
     presetFile.deleteFile();
+}
+
+void checkSwitchesHoldOffOrOn (juce::AudioPluginFormatManager& formats,
+                               const juce::PluginDescription& description,
+                               Check& check)
+{
+    check.section ("switches sent values in between");
+    auto instance = create (formats, description, check);
+    auto fresh = create (formats, description, check);
+    if (instance == nullptr || fresh == nullptr)
+        return;
+    const auto& params = instance->getParameters();
+    if (!check.expect (params.size() >= numOwnParameters, "parameters present"))
+        return;
+
+    // What the host sends each switch, then a second value on the same side of a half.
+    const float sent[] = {0.3f, 0.7f, 0.49f, 0.51f, 0.5f, 0.01f, 0.99f, 0.25f, 0.75f};
+    const auto heldFor = [] (float value) { return value >= 0.5f ? 1.0f : 0.0f; };
+    const auto sameSide = [] (float value) { return value >= 0.5f ? 0.6f + 0.3f * (1.0f - value) : 0.4f * value; };
+
+    struct Switch
+    {
+        int index;
+        const char* id;
+        float sent;
+    };
+    std::vector<Switch> switches;
+    for (int i = 0; i < numOwnParameters; ++i)
+    {
+        const auto& spec = morvane::parameterTable[static_cast<size_t> (i)];
+        if (spec.kind == morvane::ParameterKind::toggle)
+            switches.push_back ({i, spec.id, sent[switches.size() % std::size (sent)]});
+    }
+    check.equal (static_cast<int> (switches.size()), 17, "switches");
+
+    // A block after every change, so that the values also travel the way they do while a host plays.
+    const auto renderBlock = [] (juce::AudioPluginInstance& plugin)
+    {
+        plugin.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+        plugin.releaseResources();
+    };
+
+    for (const auto& s : switches)
+        params[s.index]->setValueNotifyingHost (s.sent);
+    renderBlock (*instance);
+    for (const auto& s : switches)
+        check.equal (params[s.index]->getText (params[s.index]->getValue(), 16),
+                     juce::String (heldFor (s.sent) > 0.5f ? "On" : "Off"),
+                     juce::String (s.id) + " sent " + juce::String (s.sent) + ": text the host shows");
+
+    const auto blob = stateOf (*instance);
+    const auto saved = instrumentState (*instance);
+    if (!check.expect (saved != nullptr, "instrument state readable"))
+        return;
+    for (const auto& s : switches)
+        check.equal (stateValue (*saved, s.id).getFloatValue(), heldFor (s.sent),
+                     juce::String (s.id) + " sent " + juce::String (s.sent) + ": saved");
+
+    for (const auto& s : switches)
+        params[s.index]->setValueNotifyingHost (sameSide (s.sent));
+    renderBlock (*instance);
+
+    instance->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    fresh->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    for (auto* restored : {instance.get(), fresh.get()})
+    {
+        const auto what = juce::String (restored == instance.get() ? "restored" : "restored into a new instance");
+        for (const auto& s : switches)
+            check.equal (restored->getParameters()[s.index]->getValue(), heldFor (s.sent),
+                         juce::String (s.id) + " sent " + juce::String (s.sent) + ": " + what + ", the host reads");
+        const auto state = instrumentState (*restored);
+        if (!check.expect (state != nullptr, what + ": instrument state readable"))
+            continue;
+        for (auto* child : saved->getChildIterator())
+        {
+            const auto id = child->getStringAttribute ("id");
+            check.equal (stateValue (*state, id), child->getStringAttribute ("value"),
+                         what + ": " + id + " saved again");
+        }
+    }
 }
 
 void checkPrograms (juce::AudioPluginInstance& instance, Check& check)

@@ -22,5 +22,11 @@ void checkRestoreAfterTheListGrew (juce::AudioPluginFormatManager& formats,
                                    const TemporaryHome& home,
                                    Check& check);
 
+// Every switch sent values between off and on: what the host reads, the saved state and a restore agree on
+// off or on, and a restore brings back exactly what was saved.
+void checkSwitchesHoldOffOrOn (juce::AudioPluginFormatManager& formats,
+                               const juce::PluginDescription& description,
+                               Check& check);
+
 // The 23 factory programs as the host's program list shows them, and a program change from the host.
 void checkPrograms (juce::AudioPluginInstance& instance, Check& check);
