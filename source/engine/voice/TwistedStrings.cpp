@@ -88,6 +88,10 @@ void TwistedStrings::stepDrift (int blockLength, float* value) noexcept
     // its draw comes where it always did.
     const int steps = std::max (blockLength, 1);
     alignas (16) float first[StringLanes::size]; // the phase after the block's first step
+    alignas (16) float from[StringLanes::size];  // and the segment it lies in
+    alignas (16) float to[StringLanes::size];
+    std::memcpy (from, lanes.walkPrevious, sizeof from);
+    std::memcpy (to, lanes.walkNext, sizeof to);
     bool ends[StringLanes::size] = {};
     for (int j = 0; j < StringLanes::size; j += 4)
     {
@@ -118,8 +122,12 @@ void TwistedStrings::stepDrift (int blockLength, float* value) noexcept
                 phase -= 1.0f;
                 lanes.walkNext[i] = rng.nextBipolar();
             }
-            if (k == 0)
+            if (k == 0) // a segment that ends later in the block still gives the value
+            {
                 first[i] = phase;
+                from[i] = lanes.walkPrevious[i];
+                to[i] = lanes.walkNext[i];
+            }
         }
         lanes.walkPhase[i] = phase;
     }
@@ -133,8 +141,7 @@ void TwistedStrings::stepDrift (int blockLength, float* value) noexcept
     }
     for (int i = 0; i < StringLanes::size; ++i) // the spare lanes' walks stand at 0
     {
-        const float previous = lanes.walkPrevious[i];
-        value[i] = previous + (lanes.walkNext[i] - previous) * (0.5f - 0.5f * static_cast<float> (cosines[i]));
+        value[i] = from[i] + (to[i] - from[i]) * (0.5f - 0.5f * static_cast<float> (cosines[i]));
     }
 }
 

@@ -88,8 +88,8 @@ struct TwistedStrings
     void updateBlock (float symphonyTwist, int blockLength) noexcept;
     void render (float& left, float& right) noexcept;
 
-private:
     // Steps every drift walk through the block; value gets each walk's value after its first step.
+    // updateBlock's first task (public so that the tests can compare the values with RandomWalk's).
     void stepDrift (int blockLength, float* value) noexcept;
 };
 } // namespace morvane

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace morvane;
 using namespace morvane::sourcetest;
 
@@ -190,5 +192,56 @@ TEST (TwistedStrings, DriftWalksStepAtTheSampleRateAndDrawInPlayerOrder)
             }
         }
         EXPECT_GT (segmentsEnded, 30) << sharedIncrement;
+    }
+}
+
+TEST (TwistedStrings, DriftValueIsTheWalksValueAfterTheBlocksFirstStep)
+{
+    // Each player's drift value against RandomWalk advanced once and then stepped for the rest of
+    // the block, block by block, with the walk rates drawn at the note start. Most segment ends
+    // fall after a block's first step; the value must still come from the segment that step lies
+    // in. Block lengths mostly 16, some shorter, none a divisor of a segment's length.
+    constexpr int lengths[] = {16, 16, 13, 16, 16, 16, 5, 16, 1, 16, 9, 16, 16, 15};
+    for (const float sampleRate : {44100.0f, 48000.0f, 192000.0f})
+    {
+        TwistedStrings s;
+        s.sampleRate = sampleRate;
+        s.startNote (62, noteHz (62), 1.0f);
+        RandomWalk walks[TwistedStrings::numPlayers];
+        for (int i = 0; i < TwistedStrings::numPlayers; ++i)
+            walks[i].increment = s.lanes.walkIncrement[i];
+        Xorshift32 rng = s.rng;
+        int segmentsEnded = 0;
+        int endsAfterTheFirstStep = 0;
+        const long long total = static_cast<long long> (160.0f * sampleRate);
+        long long done = 0;
+        for (size_t block = 0; done < total; ++block)
+        {
+            const int length = lengths[block % std::size (lengths)];
+            done += length;
+            float expected[TwistedStrings::numPlayers];
+            for (int i = 0; i < TwistedStrings::numPlayers; ++i)
+            {
+                auto& walk = walks[i];
+                const float before = walk.phase;
+                expected[i] = walk.advance (rng);
+                const float afterFirst = walk.phase;
+                for (int k = 1; k < length; ++k)
+                    walk.step (rng);
+                segmentsEnded += walk.phase < before;
+                endsAfterTheFirstStep += walk.phase < before && afterFirst >= before;
+            }
+            alignas (16) float value[StringLanes::size];
+            s.stepDrift (length, value);
+            ASSERT_EQ (s.rng.state, rng.state) << "block " << block << " at " << sampleRate;
+            // The lanes take the cosine from another kernel; the two agree to a few float steps.
+            for (int i = 0; i < TwistedStrings::numPlayers; ++i)
+                ASSERT_NEAR (value[i], expected[i], 1.0e-6f)
+                    << "player " << i << " block " << block << " at " << sampleRate;
+            EXPECT_EQ (value[10], 0.0f);
+            EXPECT_EQ (value[11], 0.0f);
+        }
+        EXPECT_GE (segmentsEnded, 200) << sampleRate;
+        EXPECT_GE (endsAfterTheFirstStep, 150) << sampleRate;
     }
 }
