@@ -1,72 +1,52 @@
 #include "processor/state/PresetFiles.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "processor/state/NativeFiles.h"
 
 namespace
 {
-struct Descriptor
-{
-    explicit Descriptor (int d) : fd (d) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close (fd);
-    }
-    Descriptor (const Descriptor&) = delete;
-    Descriptor& operator= (const Descriptor&) = delete;
-
-    // A failed close can be where a write error shows (network file systems).
-    bool close()
-    {
-        const auto ok = ::close (fd) == 0;
-        fd = -1;
-        return ok;
-    }
-
-    int fd;
-};
-
-const char* pathOf (const juce::File& file) { return file.getFullPathName().toRawUTF8(); }
-
-bool writeAll (int fd, const juce::MemoryBlock& data)
-{
-    auto* bytes = static_cast<const char*> (data.getData());
-    auto remaining = data.getSize();
-    while (remaining > 0)
-    {
-        const auto written = ::write (fd, bytes, remaining);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        remaining -= static_cast<size_t> (written);
-    }
-    return true;
-}
+using morvane::native::FileHandle;
 
 // A new file beside target, created exclusively; its name ends in ".tmp" and eight hex digits, so that no
 // "*.wrellpreset" listing ever shows it, and is no longer than the one JUCE's own writer used.
-juce::File createTemporarySibling (const juce::File& target, Descriptor& descriptor)
+juce::File createTemporarySibling (const juce::File& target, FileHandle& handle)
 {
     for (int attempt = 0; attempt < 16; ++attempt)
     {
         const auto suffix = juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8);
         const auto file =
             morvane::childFile (target.getParentDirectory(), "." + target.getFileName() + ".tmp" + suffix);
-        const int fd = ::open (pathOf (file), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0)
+        bool taken = false;
+        auto created = FileHandle::createNew (file, taken);
+        if (created.isOpen())
         {
-            descriptor.fd = fd;
+            handle = std::move (created);
             return file;
         }
-        if (errno != EEXIST)
+        if (!taken)
             break;
     }
+    return {};
+}
+
+// A checked copy of data beside target, or none (and nothing left behind).
+juce::File writeVerifiedTemporary (const juce::File& target, const juce::MemoryBlock& data)
+{
+    FileHandle handle;
+    const auto temporary = createTemporarySibling (target, handle);
+    if (temporary == juce::File())
+        return {};
+
+    // A full disk can show at the write, at the flush or only at the close; what was read back is what counts.
+    auto ok = handle.writeAll (data.getData(), data.getSize()) && handle.flushToDisk();
+    ok = handle.close() && ok;
+    if (ok)
+    {
+        const auto written = morvane::readRegularFile (temporary, static_cast<juce::int64> (data.getSize()));
+        ok = written.has_value() && *written == data;
+    }
+    if (ok)
+        return temporary;
+    morvane::native::removeFile (temporary);
     return {};
 }
 } // namespace
@@ -76,37 +56,30 @@ namespace morvane
 juce::File childFile (const juce::File& folder, const juce::String& fileName)
 {
     jassert (!fileName.containsChar ('/') && fileName != "." && fileName != "..");
+#if JUCE_WINDOWS
+    jassert (!fileName.containsChar ('\\'));
+#endif
     return juce::File::createFileWithoutCheckingPath (juce::File::addTrailingSeparator (folder.getFullPathName()) +
                                                       fileName);
 }
 
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info
-    {
-    };
-    return ::stat (pathOf (file), &info) == 0 && S_ISREG (info.st_mode);
-}
+bool isRegularFile (const juce::File& file) { return native::isRegularFile (file); }
 
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes)
 {
     // Looked at before it is opened, since opening a device can do something; checked again on what was opened.
     if (!isRegularFile (file))
         return std::nullopt;
-    Descriptor descriptor (::open (pathOf (file), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat info
-    {
-    };
-    if (descriptor.fd < 0 || ::fstat (descriptor.fd, &info) != 0 || !S_ISREG (info.st_mode) || info.st_size > maxBytes)
+    auto handle = native::FileHandle::openForReading (file);
+    const auto size = handle.regularFileSize();
+    if (size < 0 || size > maxBytes)
         return std::nullopt;
 
     juce::MemoryBlock data;
     char buffer[16384];
     for (;;)
     {
-        const auto got = ::read (descriptor.fd, buffer, sizeof (buffer));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const auto got = handle.read (buffer, sizeof (buffer));
         if (got < 0)
             return std::nullopt;
         if (got == 0)
@@ -120,37 +93,43 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::
 
 bool replaceWithVerifiedData (const juce::File& target, const juce::MemoryBlock& data)
 {
-    Descriptor descriptor (-1);
-    const auto temporary = createTemporarySibling (target, descriptor);
+    const auto temporary = writeVerifiedTemporary (target, data);
     if (temporary == juce::File())
         return false;
-
-    // A full disk can show at the write, at the sync or only at the close; what was read back is what counts.
-    auto ok = writeAll (descriptor.fd, data) && ::fsync (descriptor.fd) == 0;
-    ok = descriptor.close() && ok;
-    if (ok)
-    {
-        const auto written = readRegularFile (temporary, static_cast<juce::int64> (data.getSize()));
-        ok = written.has_value() && *written == data && std::rename (pathOf (temporary), pathOf (target)) == 0;
-    }
-    if (!ok)
-        ::unlink (pathOf (temporary));
-    return ok;
+    if (native::replaceFile (temporary, target))
+        return true;
+    native::removeFile (temporary);
+    return false;
 }
 
 bool moveVerified (const juce::File& source, const juce::File& target)
 {
     if (!isRegularFile (source) || target.exists() || target.isSymbolicLink())
         return false;
-    if (std::rename (pathOf (source), pathOf (target)) == 0)
+    const auto moved = native::moveWithoutReplacing (source, target);
+    if (moved == native::MoveResult::moved)
         return true;
-    // Only a move to another file system becomes a copy; any other refusal leaves the file alone.
-    if (errno != EXDEV)
+    // Only a move to another volume becomes a copy; any other refusal leaves the file alone.
+    if (moved != native::MoveResult::otherVolume)
         return false;
 
     const auto data = readRegularFile (source, maxPresetFileBytes);
-    if (!data.has_value() || !replaceWithVerifiedData (target, *data))
+    if (!data.has_value())
         return false;
-    return ::unlink (pathOf (source)) == 0;
+    const auto temporary = writeVerifiedTemporary (target, *data);
+    if (temporary == juce::File())
+        return false;
+    // A file that turned up at target while the copy was made stays, and so does the source.
+    if (native::moveWithoutReplacing (temporary, target) != native::MoveResult::moved)
+    {
+        native::removeFile (temporary);
+        return false;
+    }
+    return native::removeFile (source);
+}
+
+juce::File existingSpelling (const juce::File& file)
+{
+    return childFile (file.getParentDirectory(), native::nameOnDisk (file));
 }
 } // namespace morvane

@@ -6,7 +6,7 @@
 
 // File system steps of the preset store that JUCE's File does not give safely: paths that take a name as it
 // stands, reads that never block or run away, and writes that are checked before anything is replaced or
-// deleted. POSIX only, like the product.
+// deleted. The platform's own calls are in NativeFiles.
 namespace morvane
 {
 // A saved preset is about 3 KB; anything past this is not one and is never read.
@@ -24,12 +24,16 @@ bool isRegularFile (const juce::File& file);
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes);
 
 // Writes data to a new hidden temporary file beside target (named so that no preset pattern matches it),
-// reads it back, and only when it holds exactly the data renames it over target. False leaves target as it
-// was and no temporary file behind.
+// reads it back, and only when it holds exactly the data puts it in target's place in one step. False leaves
+// target as it was and no temporary file behind.
 bool replaceWithVerifiedData (const juce::File& target, const juce::MemoryBlock& data);
 
-// Moves a regular file to target, which must not exist. Within one file system a rename; across file systems
-// a verified copy (see replaceWithVerifiedData) after which the source is deleted. False leaves the source
-// where it was.
+// Moves a regular file to target, which must not exist and is never replaced. Within one volume a rename;
+// across volumes a verified copy (as replaceWithVerifiedData makes) after which the source is deleted. False
+// leaves the source where it was.
 bool moveVerified (const juce::File& source, const juce::File& target);
+
+// The entry a path reaches under the spelling its folder holds it by: where file names ignore case,
+// ".../dark.wrellpreset" may be ".../Dark.wrellpreset". The path itself where nothing is there.
+juce::File existingSpelling (const juce::File& file);
 } // namespace morvane

@@ -29,6 +29,17 @@ bool isEmptyFolder (const juce::File& folder)
 {
     return folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*") == 0;
 }
+
+// The entry listed for a file: the one of that very spelling first. Where names ignore case JUCE takes "Dark"
+// and "dark" for one file, yet a folder that keeps case (Wine's, over a Linux one) can hold both, and each
+// listed entry must stay its own.
+int indexOfFile (const juce::Array<juce::File>& files, const juce::File& file)
+{
+    for (int i = 0; i < files.size(); ++i)
+        if (files.getReference (i).getFullPathName() == file.getFullPathName())
+            return i;
+    return files.indexOf (file);
+}
 } // namespace
 
 juce::File MorvaneProcessor::userPresetFolder()
@@ -117,6 +128,7 @@ void MorvaneProcessor::scanUserPresets()
     // it, or none once it is gone; a host's change meanwhile wins.
     auto program = currentProgram.load();
     const auto followed = getUserPresetFile (program);
+    const auto index = followed == juce::File() ? -1 : indexOfFile (files, followed);
     {
         const juce::ScopedLock lock (userPresetLock);
         userPresetNames.swapWith (names);
@@ -124,13 +136,7 @@ void MorvaneProcessor::scanUserPresets()
         ++userPresetListVersion;
     }
     if (followed != juce::File())
-    {
-        const auto entry = std::find_if (found.begin(), found.end(),
-                                         [&] (const auto& candidate) { return candidate.second == followed; });
-        const int now =
-            entry == found.end() ? -1 : morvane::getNumFactoryPresets() + static_cast<int> (entry - found.begin());
-        currentProgram.compare_exchange_strong (program, now);
-    }
+        currentProgram.compare_exchange_strong (program, index < 0 ? -1 : morvane::getNumFactoryPresets() + index);
 }
 
 bool MorvaneProcessor::saveUserPreset (const juce::String& name)
@@ -155,7 +161,9 @@ bool MorvaneProcessor::saveUserPreset (const juce::String& name)
     juce::MemoryOutputStream text;
     xml->writeTo (text);
 
-    const auto file = userPresetFile (trimmed);
+    // Where names ignore case, "dark" is the file of a preset listed as "Dark": that file is rewritten under its
+    // own name, so the list shows the preset the replace question was about, as it did before.
+    const auto file = morvane::existingSpelling (userPresetFile (trimmed));
     if (!morvane::replaceWithVerifiedData (file, text.getMemoryBlock()))
         return false;
 
@@ -168,7 +176,7 @@ bool MorvaneProcessor::saveUserPreset (const juce::String& name)
 void MorvaneProcessor::selectProgramByFile (const juce::File& file)
 {
     const juce::ScopedLock lock (userPresetLock);
-    const auto index = userPresetFiles.indexOf (file);
+    const auto index = indexOfFile (userPresetFiles, file);
     if (index >= 0)
         currentProgram = morvane::getNumFactoryPresets() + index;
 }

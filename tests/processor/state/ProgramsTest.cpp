@@ -114,10 +114,14 @@ TEST_F (Programs, ChangeProgramNameDoesNothing)
 
 TEST_F (Programs, SelectByNameTakesTheLastMatchAndLoadsNothing)
 {
+    // A second user preset whose name differs only in case, where file names keep case; on Windows the two
+    // names are one file (and one preset).
+    const bool twoFiles = juce::File::areFileNamesCaseSensitive();
     writePreset ("Unease.wrellpreset", "<MORVANE/>");
-    writePreset ("unease.wrellpreset", "<MORVANE/>");
+    if (twoFiles)
+        writePreset ("unease.wrellpreset", "<MORVANE/>");
     MorvaneProcessor processor;
-    ASSERT_EQ (processor.getNumPrograms(), 25);
+    ASSERT_EQ (processor.getNumPrograms(), twoFiles ? 25 : 24);
     scrambleParameters (processor, 3);
     const auto before = normalisedValues (processor);
 

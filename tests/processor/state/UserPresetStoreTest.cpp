@@ -1,29 +1,17 @@
-#include "processor/ProcessorTestSupport.h"
+#include "processor/state/UserPresetFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
+#if !JUCE_WINDOWS
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 using namespace morvane_test;
 
 namespace
 {
-// A preset that sets droneLevel, padded with elements no parameter reads to about the size of a saved one.
-juce::String presetWith (float droneLevel, int padding = 60)
-{
-    juce::String text ("<MORVANE>\n  <PARAM id=\"droneLevel\" value=\"" + juce::String (droneLevel) + "\"/>\n");
-    for (int i = 0; i < padding; ++i)
-        text << "  <PARAM id=\"unused" << i << "\" value=\"0.123456789\"/>\n";
-    return text + "</MORVANE>\n";
-}
-
 // The process's working folder while it lives: where JUCE put a path it took for relative.
 class WorkingDirectory
 {
@@ -36,114 +24,6 @@ public:
 
 private:
     juce::File previous;
-};
-
-// Makes every write past the given size fail, as a full disk does, while it lives (the whole process).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN); // a failed write instead of the end of the process
-        const rlimit limit{bytes, previous.rlim_max};
-        setrlimit (RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous{};
-    void (*previousHandler) (int) = nullptr;
-};
-
-dev_t deviceOf (const juce::File& file)
-{
-    struct stat info
-    {
-    };
-    return stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_dev : 0;
-}
-
-// A new folder on another file system than the given one (a move there is a copy and a delete), removed
-// when it goes; none when no such place is writable.
-class FolderElsewhere
-{
-public:
-    explicit FolderElsewhere (const juce::File& than)
-    {
-        for (const char* place : {"/dev/shm", "/run/shm", "/var/tmp", "/run/user"})
-        {
-            const juce::File candidate (place);
-            if (!candidate.isDirectory() || deviceOf (candidate) == deviceOf (than))
-                continue;
-            auto pattern = candidate.getChildFile ("morvane-elsewhere-XXXXXX").getFullPathName().toStdString();
-            if (mkdtemp (pattern.data()) != nullptr)
-            {
-                folder = juce::File (pattern);
-                return;
-            }
-        }
-    }
-    ~FolderElsewhere() { folder.deleteRecursively(); }
-
-    juce::File folder;
-};
-} // namespace
-
-namespace
-{
-class UserPresets : public ::testing::Test
-{
-protected:
-    static void write (const juce::File& file, const juce::String& text = "<MORVANE/>")
-    {
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        ASSERT_TRUE (file.replaceWithText (text));
-    }
-
-    static juce::StringArray entriesOf (const juce::File& folder)
-    {
-        juce::StringArray names;
-        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-            names.add (file.getFileName());
-        names.sort (true);
-        return names;
-    }
-
-    // Joined by hand: getChildFile would take a name starting with "~" for a home folder.
-    static juce::File child (const juce::File& folder, const juce::String& fileName)
-    {
-        return juce::File (folder.getFullPathName() + "/" + fileName);
-    }
-    juce::File preset (const juce::String& fileName) const { return child (home.presetFolder(), fileName); }
-    juce::File legacy (const juce::String& fileName) const { return child (home.legacyFolder(), fileName); }
-
-    juce::StringArray filesInPresetFolder() const { return entriesOf (home.presetFolder()); }
-
-    int programOf (MorvaneProcessor& processor, const juce::String& name) const
-    {
-        const auto index = processor.getUserPresetNames().indexOf (name);
-        return index < 0 ? -1 : 23 + index;
-    }
-
-    TemporaryHome home;
-};
-
-struct ChangeRecorder : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        ++calls;
-        last = details;
-    }
-
-    int calls = 0;
-    ChangeDetails last;
 };
 } // namespace
 
@@ -273,7 +153,7 @@ TEST_F (UserPresets, UnusableNamesAreRefused)
 
 TEST_F (UserPresets, SaveFailsWhenTheFolderCannotBeMade)
 {
-    write (home.folder().getChildFile (".config/Kestrane"), "a file where a folder should be");
+    write (home.presetFolder().getParentDirectory().getParentDirectory(), "a file where a folder should be");
     MorvaneProcessor processor;
     ChangeRecorder recorder;
     processor.addListener (&recorder);
@@ -340,7 +220,10 @@ TEST_F (UserPresets, ScanListsPresetFilesInNaturalOrder)
 
     EXPECT_FALSE (MorvaneProcessor::userPresetExists ("Folder"));
     EXPECT_TRUE (MorvaneProcessor::userPresetExists ("Banana"));
-    EXPECT_FALSE (MorvaneProcessor::userPresetExists ("banana"));
+    if (juce::File::areFileNamesCaseSensitive())
+    {
+        EXPECT_FALSE (MorvaneProcessor::userPresetExists ("banana")); // on Windows it is Banana's file
+    }
 
     // A rescan picks up new files; the current program stays on its preset under its new number.
     processor.setCurrentProgram (28);
@@ -382,16 +265,23 @@ TEST_F (UserPresets, ListedPresetsLoadAndDeleteTheirOwnFiles)
         const char* listedAs;
         float droneLevel;
     } files[] = {
-        {"abc.wrellpreset", "abc", 0.125f},       {"a:bc.wrellpreset", "a:bc", 0.25f},
-        {"Pad.wrellpreset", "Pad", 0.375f},       {" Pad.wrellpreset", " Pad", 0.5f},
-        {"Keep .wrellpreset", "Keep ", 0.625f},   {"Odd.WrellPreset", "Odd", 0.75f},
+        {"abc.wrellpreset", "abc", 0.125f},
+#if !JUCE_WINDOWS // a colon names a stream of the file "a" there
+        {"a:bc.wrellpreset", "a:bc", 0.25f},
+#endif
+        {"Pad.wrellpreset", "Pad", 0.375f},
+        {" Pad.wrellpreset", " Pad", 0.5f},
+        {"Keep .wrellpreset", "Keep ", 0.625f},
+        {"Odd.WrellPreset", "Odd", 0.75f},
         {".wrellpreset", ".wrellpreset", 0.875f},
     };
     for (const auto& f : files)
         write (preset (f.fileName), presetWith (f.droneLevel));
+#if !JUCE_WINDOWS
     // A name that is not UTF-8 is not listed (JUCE would show it cut into another name) and stays untouched.
     const std::string notUtf8 = home.presetFolder().getFullPathName().toStdString() + "/Caf\xe9.wrellpreset";
     std::ofstream (notUtf8) << presetWith (0.1f);
+#endif
 
     MorvaneProcessor processor;
     juce::StringArray expected;
@@ -421,10 +311,12 @@ TEST_F (UserPresets, ListedPresetsLoadAndDeleteTheirOwnFiles)
         EXPECT_EQ (filesInPresetFolder(), expectedFiles);
     }
     EXPECT_EQ (processor.getNumPrograms(), 23);
+#if !JUCE_WINDOWS
     struct stat info
     {
     };
     EXPECT_EQ (stat (notUtf8.c_str(), &info), 0);
+#endif
 }
 
 // After a delete the current program still names the preset whose sound is loaded: the same preset under its
@@ -516,7 +408,7 @@ TEST_F (UserPresets, MigrationMovesWhatDoesNotClash)
     ASSERT_TRUE (preset ("B.wrellpreset").deleteFile());
     processor.scanUserPresets();
     EXPECT_TRUE (preset ("B.wrellpreset").loadFileAsString().contains ("0.22"));
-    const auto documents = home.folder().getChildFile ("Documents");
+    const auto documents = home.legacyFolder().getParentDirectory().getParentDirectory().getParentDirectory();
     EXPECT_FALSE (documents.getChildFile ("Kestrane Music Company").exists());
     EXPECT_TRUE (documents.isDirectory());
 }
@@ -584,133 +476,4 @@ TEST_F (UserPresets, NamesStartingWithATildeStayInTheFolder)
     EXPECT_EQ (filesInPresetFolder(), juce::StringArray ({"~Dark.wrellpreset", "~Old.wrellpreset"}));
     EXPECT_EQ (entriesOf (workingFolder), juce::StringArray ("~Mine.wrellpreset"));
     EXPECT_EQ (unrelated.loadFileAsString(), unrelatedText);
-}
-
-// A FIFO never returns from a read, a device never ends, a huge file takes seconds and gigabytes: only
-// regular files are listed, and only small ones are read.
-TEST_F (UserPresets, OnlySmallRegularFilesAreListedAndLoaded)
-{
-    constexpr int limit = 1024 * 1024;
-    const juce::String head ("<MORVANE><PARAM id=\"droneLevel\" value=\"0.625\"/>");
-    const auto atLimit = head + juce::String::repeatedString (" ", limit - head.length() - 10) + "</MORVANE>";
-    ASSERT_EQ (atLimit.getNumBytesAsUTF8(), (size_t) limit);
-    write (preset ("At Limit.wrellpreset"), atLimit);
-    write (preset ("Over Limit.wrellpreset"), atLimit + " ");
-    write (preset ("Real.wrellpreset"), presetWith (0.25f));
-    const auto path = [this] (const char* name) { return preset (name).getFullPathName().toStdString(); };
-    ASSERT_EQ (mkfifo (path ("Pipe.wrellpreset").c_str(), 0644), 0);
-    ASSERT_EQ (symlink ("/dev/zero", path ("Zero.wrellpreset").c_str()), 0);
-    ASSERT_EQ (symlink ("nowhere", path ("Dangling.wrellpreset").c_str()), 0);
-    ASSERT_EQ (symlink (path ("Real.wrellpreset").c_str(), path ("Link.wrellpreset").c_str()), 0);
-
-    MorvaneProcessor processor;
-    ASSERT_EQ (processor.getUserPresetNames(), juce::StringArray ({"At Limit", "Link", "Over Limit", "Real"}));
-
-    processor.setCurrentProgram (23);
-    EXPECT_FLOAT_EQ (valueInUnits (processor, "droneLevel"), 0.625f);
-    processor.setCurrentProgram (24);
-    EXPECT_EQ (processor.getCurrentProgram(), 24);
-    EXPECT_FLOAT_EQ (valueInUnits (processor, "droneLevel"), 0.25f);
-
-    // Refused without a change; also what was a regular file at the scan and is something else by the load.
-    ASSERT_TRUE (preset ("Real.wrellpreset").deleteFile());
-    ASSERT_EQ (mkfifo (path ("Real.wrellpreset").c_str(), 0644), 0);
-    ASSERT_TRUE (preset ("At Limit.wrellpreset").deleteFile());
-    ASSERT_EQ (symlink ("/dev/zero", path ("At Limit.wrellpreset").c_str()), 0);
-    setInUnits (processor, "droneLevel", 0.125f);
-    const auto values = normalisedValues (processor);
-    for (const int program : {25, 26, 24, 23})
-    {
-        SCOPED_TRACE (processor.getProgramName (program));
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        processor.setCurrentProgram (program);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 100.0);
-        EXPECT_EQ (processor.getCurrentProgram(), 24);
-        EXPECT_EQ (normalisedValues (processor), values);
-    }
-}
-
-// JUCE's writer reported a cut file as written when the disk filled up, and replaced the old preset with it.
-TEST_F (UserPresets, SaveOntoAFullDiskFailsAndKeepsTheOldFile)
-{
-    MorvaneProcessor processor;
-    setInUnits (processor, "droneLevel", 0.25f);
-    ASSERT_TRUE (processor.saveUserPreset ("Night"));
-    const auto before = preset ("Night.wrellpreset").loadFileAsString();
-    ASSERT_GT (before.length(), 1000);
-
-    setInUnits (processor, "droneLevel", 0.75f);
-    {
-        const FileSizeLimit full (1000);
-        EXPECT_FALSE (processor.saveUserPreset ("Night"));
-        EXPECT_FALSE (processor.saveUserPreset ("Dawn"));
-    }
-    EXPECT_EQ (preset ("Night.wrellpreset").loadFileAsString(), before);
-    EXPECT_EQ (filesInPresetFolder(), juce::StringArray ("Night.wrellpreset"));
-    EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ("Night"));
-}
-
-// A process that dies in the middle of a save leaves the writer's temporary file behind; it is no preset.
-TEST_F (UserPresets, TemporaryFileOfADeadWriterIsNeverListed)
-{
-    MorvaneProcessor processor;
-    ASSERT_TRUE (processor.saveUserPreset ("Night"));
-
-    const auto child = fork();
-    ASSERT_GE (child, 0);
-    if (child == 0)
-    {
-        // The first byte written ends this process, as a crash in the middle of the write would.
-        std::signal (SIGXFSZ, SIG_DFL);
-        rlimit none{};
-        getrlimit (RLIMIT_FSIZE, &none);
-        none.rlim_cur = 0;
-        setrlimit (RLIMIT_FSIZE, &none);
-        processor.saveUserPreset ("Night");
-        _exit (0);
-    }
-    int status = 0;
-    ASSERT_EQ (waitpid (child, &status, 0), child);
-    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGXFSZ) << status;
-
-    EXPECT_EQ (filesInPresetFolder().size(), 2) << filesInPresetFolder().joinIntoString (", ");
-    processor.scanUserPresets();
-    EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ("Night"));
-}
-
-// Across file systems a move is a copy and a delete; on a full disk JUCE's copy failed to flush, reported
-// success, and the legacy presets were deleted with only empty or cut copies left.
-TEST_F (UserPresets, MigrationOntoAFullDiskKeepsEveryLegacyFile)
-{
-    const FolderElsewhere elsewhere (home.folder());
-    if (elsewhere.folder == juce::File())
-        GTEST_SKIP() << "no second file system to keep the documents folder on";
-    ASSERT_TRUE (elsewhere.folder.getChildFile ("Documents").createDirectory());
-    ASSERT_TRUE (elsewhere.folder.getChildFile ("Documents")
-                     .createSymbolicLink (home.folder().getChildFile ("Documents"), false));
-
-    const juce::StringArray names{"Ash", "Bone", "Crypt"};
-    juce::StringArray texts;
-    for (int i = 0; i < names.size(); ++i)
-    {
-        write (legacy (names[i] + ".wrellpreset"), presetWith (0.25f * (float) (i + 1)));
-        texts.add (legacy (names[i] + ".wrellpreset").loadFileAsString());
-    }
-    ASSERT_NE (deviceOf (home.legacyFolder()), deviceOf (home.folder()));
-
-    {
-        const FileSizeLimit full (1000);
-        MorvaneProcessor processor;
-        EXPECT_TRUE (processor.getUserPresetNames().isEmpty());
-    }
-    for (int i = 0; i < names.size(); ++i)
-        EXPECT_EQ (legacy (names[i] + ".wrellpreset").loadFileAsString(), texts[i]);
-    EXPECT_TRUE (filesInPresetFolder().isEmpty()) << filesInPresetFolder().joinIntoString (", ");
-
-    // With room again the next scan moves them whole and removes the emptied folders.
-    MorvaneProcessor processor;
-    EXPECT_EQ (processor.getUserPresetNames(), names);
-    for (int i = 0; i < names.size(); ++i)
-        EXPECT_EQ (preset (names[i] + ".wrellpreset").loadFileAsString(), texts[i]);
-    EXPECT_FALSE (home.legacyFolder().exists());
 }
