@@ -3,6 +3,7 @@
 #include "engine/SynthEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #if defined(__SSE__) || defined(__x86_64__)
@@ -64,6 +65,112 @@ namespace
     {
         change (p);
         return p;
+    }
+
+    // From 0 up to 1 and back once per period, starting offset periods in; plain arithmetic, so
+    // every build moves the parameters alike.
+    float triangle (double seconds, double period, double offset = 0.0)
+    {
+        const double x = seconds / period + offset;
+        const double f = x - std::floor (x);
+        return static_cast<float> (f < 0.5 ? 2.0 * f : 2.0 - 2.0 * f);
+    }
+
+    int at (double seconds, double rate) { return static_cast<int> (seconds * rate); }
+
+    // A chord held for the whole render while one of its notes is struck again and another lifted
+    // and played anew with a fourth note; the walks pass several segment ends under it.
+    std::vector<MidiEvent> longChordSequence (double rate)
+    {
+        return {
+            {0, 0x90, 48, 100},
+            {at (0.7, rate) + 3, 0x90, 55, 80},
+            {at (1.3, rate) + 7, 0x90, 63, 110},
+            {at (4.0, rate) + 1, 0x90, 55, 60}, // struck again while it sounds
+            {at (5.5, rate), 0x80, 63, 0},
+            {at (6.2, rate) + 5, 0x90, 63, 90},
+            {at (6.2, rate) + 5, 0x90, 70, 75},
+            {at (8.0, rate) + 2, 0x80, 70, 0},
+            {at (9.0, rate), 0x80, 55, 0},
+        };
+    }
+
+    // A low note held under short notes, some of which ring on, some return to voices that still
+    // sound; a sting half-way; then a cluster that needs more voices than are free and takes the
+    // oldest.
+    std::vector<MidiEvent> longRetriggerSequence (double rate)
+    {
+        std::vector<MidiEvent> events = {{0, 0x90, 41, 110}};
+        const uint8_t notes[] = {60, 67, 72, 60, 75, 79, 67, 82, 60, 77, 70, 72};
+        for (int i = 0; i < 12; ++i) // in time order: each short note ends before the next starts
+        {
+            const int on = at (0.4 + 0.55 * i, rate) + 11 * i;
+            events.push_back ({on, 0x90, notes[i], static_cast<uint8_t> (50 + 6 * i)});
+            if (i == 6)
+                events.push_back ({on + at (0.2, rate), 0x90, 96, 100}); // a sting
+            if (i % 2 == 0)                                              // the others ring on
+                events.push_back ({on + at (0.35, rate), 0x80, notes[i], 0});
+        }
+        const uint8_t cluster[] = {50, 53, 57, 62};
+        for (const uint8_t note : cluster)
+            events.push_back ({at (7.2, rate) + 3, 0x90, note, 90});
+        for (const uint8_t note : cluster)
+            events.push_back ({at (8.2, rate), 0x80, note, 0});
+        events.push_back ({at (8.5, rate), 0x80, 41, 0});
+        return events;
+    }
+
+    // Every source's level and character, the filter and the effects moving at once.
+    void moveEverything (ParameterSnapshot& p, double t)
+    {
+        p.droneLevel = 0.15f + 0.35f * triangle (t, 3.1);
+        p.airLevel = 0.3f * triangle (t, 2.3, 0.25);
+        p.airMotion = triangle (t, 4.7);
+        p.symphonyLevel = 0.45f + 0.35f * triangle (t, 2.9, 0.5);
+        p.symphonyTwist = 0.35f + 0.65f * triangle (t, 3.7, 0.3);
+        p.organLevel = 0.05f + 0.3f * triangle (t, 3.3, 0.6);
+        p.organDement = triangle (t, 2.1);
+        p.chainLevel = 0.05f + 0.25f * triangle (t, 1.9, 0.1);
+        p.chainRattle = triangle (t, 1.7, 0.4);
+        p.bellLevel = 0.1f + 0.2f * triangle (t, 4.3);
+        p.bellSinister = triangle (t, 5.3, 0.2);
+        p.cutoff = 700.0f + 5800.0f * triangle (t, 2.7, 0.4);
+        p.resonance = 0.15f + 0.55f * triangle (t, 3.4);
+        p.wrell = 0.7f * triangle (t, 7.3, 0.1); // the voices' walks speed up with it
+        p.ringMix = 0.35f * triangle (t, 4.1, 0.5);
+        p.ringFreq = 60.0f + 300.0f * triangle (t, 6.7);
+        p.wobble = 0.6f * triangle (t, 5.9, 0.7);
+        p.delayMix = 0.35f * triangle (t, 3.9);
+        p.reverbMix = 0.15f + 0.35f * triangle (t, 6.1, 0.3);
+        p.reverbSize = 0.3f + 0.6f * triangle (t, 8.3);
+    }
+
+    // The other sources, the voice's envelope and the effects that the first case leaves still.
+    void moveTheRest (ParameterSnapshot& p, double t)
+    {
+        p.droneLevel = 0.1f + 0.3f * triangle (t, 2.6);
+        p.droneFold = triangle (t, 3.3);
+        p.metalLevel = 0.25f * triangle (t, 2.2, 0.5);
+        p.pianoLevel = 0.1f + 0.4f * triangle (t, 3.7, 0.2);
+        p.pianoBreak = triangle (t, 2.9);
+        p.ghostLevel = 0.3f * triangle (t, 4.4, 0.6);
+        p.whisperLevel = 0.05f + 0.3f * triangle (t, 3.1, 0.3);
+        p.whisperDemon = triangle (t, 2.4, 0.8);
+        p.heartLevel = 0.2f * triangle (t, 5.1);
+        p.heartPanic = triangle (t, 3.6);
+        p.symphonyLevel = 0.3f + 0.5f * triangle (t, 4.2, 0.1);
+        p.symphonyTwist = 0.3f + 0.7f * triangle (t, 3.2, 0.6);
+        p.cutoff = 1200.0f + 6000.0f * triangle (t, 1.9);
+        p.envAmount = triangle (t, 4.9);
+        p.wrell = 0.2f + 0.6f * triangle (t, 6.3);
+        p.morvane = 0.4f * triangle (t, 5.7, 0.5);
+        p.distDrive = 0.7f * triangle (t, 3.5, 0.2);
+        p.distMix = 0.4f + 0.6f * triangle (t, 4.6);
+        p.gateDepth = 0.8f * triangle (t, 6.9, 0.4);
+        p.delayMix = 0.2f + 0.3f * triangle (t, 2.8);
+        p.delayFeedback = 0.2f + 0.6f * triangle (t, 5.2);
+        p.reverbMix = 0.3f * triangle (t, 3.8, 0.5);
+        p.outputDb = -12.0f + 9.0f * triangle (t, 4.0);
     }
 
     std::vector<EngineCase> buildCases()
@@ -150,6 +257,32 @@ namespace
                                               p.wrell = 0.6f;
                                               p.reverbMix = 0.3f;
                                           }));
+
+        // Long holds under moving parameters: several segment ends of every drift walk, at rates
+        // and in host blocks that do not line up with the voices' blocks of 16.
+        const auto longHold = [&cases] (const char* name, const std::vector<MidiEvent>& events, double seconds,
+                                        double rate, int block, void (*automate) (ParameterSnapshot&, double),
+                                        ParameterSnapshot p)
+        {
+            p.attack = 0.04f;
+            p.decay = 0.6f;
+            p.sustain = 0.7f;
+            p.release = 0.5f;
+            // Every 61st or 59th frame keeps the files near 60 kB; a changed pitch or phase moves all
+            // frames after it.
+            const int keep = rate == 48000.0 ? 61 : 59;
+            cases.push_back ({name, p, &events, at (seconds, rate), keep, rate, block, automate, longTolerance});
+        };
+        static const std::vector<MidiEvent> chord48 = longChordSequence (48000.0);
+        longHold ("long_chord_moving_48k", chord48, 9.5, 48000.0, 480, moveEverything, neutral());
+        static const std::vector<MidiEvent> retrigger44 = longRetriggerSequence (44100.0);
+        longHold ("long_retrigger_moving_44k", retrigger44, 9.0, 44100.0, 100, moveTheRest,
+                  with (neutral(),
+                        [] (auto& p)
+                        {
+                            p.stingLevel = 0.3f;
+                            p.distType = 1; // tape
+                        }));
         return cases;
     }
 } // namespace
@@ -185,16 +318,22 @@ Render renderEngineCase (const EngineCase& c)
 {
     FlushDenormals flush;
     auto engine = std::make_unique<SynthEngine>();
-    engine->prepare (renderRate, renderBlock);
+    engine->prepare (c.rate, c.block);
     const float rate = engine->params.sampleRate;
     engine->params = c.params;
     engine->params.sampleRate = rate;
 
     std::vector<float> left (static_cast<size_t> (c.length)), right (static_cast<size_t> (c.length));
     size_t next = 0;
-    for (int blockStart = 0; blockStart < c.length; blockStart += renderBlock)
+    for (int blockStart = 0; blockStart < c.length; blockStart += c.block)
     {
-        const int blockEnd = std::min (blockStart + renderBlock, c.length);
+        if (c.automate != nullptr)
+        {
+            engine->params = c.params;
+            c.automate (engine->params, blockStart / c.rate);
+            engine->params.sampleRate = rate;
+        }
+        const int blockEnd = std::min (blockStart + c.block, c.length);
         int rendered = blockStart;
         const auto renderTo = [&] (int position)
         {

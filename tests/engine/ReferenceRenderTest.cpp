@@ -18,7 +18,7 @@ namespace
         Render stored;
         std::string error;
         ASSERT_TRUE (readRender (engineReferencePath (MORVANE_ENGINE_REFERENCE_DIR, c), stored, error)) << error;
-        const auto difference = compare (c.name, stored, renderEngineCase (c));
+        const auto difference = compare (c.name, stored, renderEngineCase (c), c.tolerance);
         EXPECT_TRUE (difference.empty()) << difference;
     }
 

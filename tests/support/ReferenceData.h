@@ -80,9 +80,10 @@ inline bool readRender (const std::string& path, Render& render, std::string& er
     return ok;
 }
 
-// Empty when actual matches expected within the tolerance; otherwise names the case, the first
+// Empty when actual matches expected within allowed; otherwise names the case, the first
 // sample that differs, how many differ and the largest difference.
-inline std::string compare (const std::string& caseName, const Render& expected, const Render& actual)
+inline std::string
+compare (const std::string& caseName, const Render& expected, const Render& actual, float allowed = tolerance)
 {
     std::ostringstream out;
     if (expected.stride != actual.stride || expected.numFrames() != actual.numFrames())
@@ -98,7 +99,7 @@ inline std::string compare (const std::string& caseName, const Render& expected,
     {
         const float difference = std::fabs (actual.frames[k] - expected.frames[k]);
         // Written so that a NaN counts as a difference.
-        if (!(difference <= tolerance))
+        if (!(difference <= allowed))
         {
             if (differing++ == 0)
                 first = k;
@@ -121,7 +122,7 @@ inline std::string compare (const std::string& caseName, const Render& expected,
         return s.str();
     };
     out << caseName << ": " << describe (first) << "; " << differing << " of " << expected.frames.size()
-        << " values differ by more than " << tolerance << ", the most at " << describe (worst);
+        << " values differ by more than " << allowed << ", the most at " << describe (worst);
     return out.str();
 }
 } // namespace morvane::reference
