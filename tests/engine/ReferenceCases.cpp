@@ -260,23 +260,24 @@ namespace
 
         // Long holds under moving parameters: several segment ends of every drift walk, at rates
         // and in host blocks that do not line up with the voices' blocks of 16.
+        // Every keep-th frame is stored (about 50 kB a case); a changed pitch or phase moves all
+        // frames after it.
         const auto longHold = [&cases] (const char* name, const std::vector<MidiEvent>& events, double seconds,
-                                        double rate, int block, void (*automate) (ParameterSnapshot&, double),
+                                        double rate, int block, int keep, void (*automate) (ParameterSnapshot&, double),
                                         ParameterSnapshot p)
         {
             p.attack = 0.04f;
             p.decay = 0.6f;
             p.sustain = 0.7f;
             p.release = 0.5f;
-            // Every 61st or 59th frame keeps the files near 60 kB; a changed pitch or phase moves all
-            // frames after it.
-            const int keep = rate == 48000.0 ? 61 : 59;
             cases.push_back ({name, p, &events, at (seconds, rate), keep, rate, block, automate, longTolerance});
         };
         static const std::vector<MidiEvent> chord48 = longChordSequence (48000.0);
-        longHold ("long_chord_moving_48k", chord48, 9.5, 48000.0, 480, moveEverything, neutral());
+        longHold ("long_chord_moving_48k", chord48, 9.5, 48000.0, 480, 61, moveEverything, neutral());
+        static const std::vector<MidiEvent> chord96 = longChordSequence (96000.0);
+        longHold ("long_chord_moving_96k", chord96, 8.0, 96000.0, 37, 131, moveEverything, neutral());
         static const std::vector<MidiEvent> retrigger44 = longRetriggerSequence (44100.0);
-        longHold ("long_retrigger_moving_44k", retrigger44, 9.0, 44100.0, 100, moveTheRest,
+        longHold ("long_retrigger_moving_44k", retrigger44, 9.0, 44100.0, 100, 59, moveTheRest,
                   with (neutral(),
                         [] (auto& p)
                         {
