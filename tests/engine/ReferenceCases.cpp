@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#if defined(__SSE__) || defined(__x86_64__)
+#if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
 #include <xmmintrin.h>
 #endif
 
@@ -17,7 +17,7 @@ namespace
     // The audio thread renders with denormals flushed; the references do the same.
     struct FlushDenormals
     {
-#if defined(__SSE__) || defined(__x86_64__)
+#if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
         unsigned int saved = _mm_getcsr();
         FlushDenormals() { _mm_setcsr (saved | 0x8040u); }
         ~FlushDenormals() { _mm_setcsr (saved); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#if defined(__SSE__) || defined(__x86_64__)
+#if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
 #include <xmmintrin.h>
 #endif
 
@@ -10,7 +10,7 @@ namespace morvane::support
 // tests and the benchmarks.
 struct NoDenormals
 {
-#if defined(__SSE__) || defined(__x86_64__)
+#if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
     unsigned int saved = _mm_getcsr();
     NoDenormals() { _mm_setcsr (saved | 0x8040u); }
     ~NoDenormals() { _mm_setcsr (saved); }

@@ -1,61 +1,37 @@
 #pragma once
 
+#include "engine/blocks/CompilerSpecific.h"
 #include "engine/blocks/FastMath.h"
+#include "engine/blocks/LaneTypes.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace morvane
 {
-// Two doubles in one SSE2 register (the x86-64 baseline, so no run-time dispatch). Banks of
-// resonators step two at a time with it, and sum lane by lane in a fixed order, so the result
-// is the same on every machine.
-using DoublePair = double __attribute__ ((vector_size (16)));
-
-// From and to 16-byte aligned addresses only (alignas (16) arrays at even indices), so the
-// loads fold into the arithmetic.
-inline DoublePair loadPair (const double* from) noexcept
-{
-    DoublePair v;
-    std::memcpy (&v, __builtin_assume_aligned (from, 16), sizeof v);
-    return v;
-}
-
-inline void storePair (double* to, DoublePair v) noexcept
-{
-    std::memcpy (__builtin_assume_aligned (to, 16), &v, sizeof v);
-}
+// Banks of resonators step two doubles at a time in DoublePair (LaneTypes.h), and sum lane by
+// lane in a fixed order, so the result is the same on every machine.
 
 // fastmath's sine and power of two on both lanes at once, with the same values lane by lane.
 namespace fastmath
 {
-    using BitsPair = uint64_t __attribute__ ((vector_size (16)));
-
-    // The same bytes read as another type of the same size.
-    template <typename To, typename From>
-    inline To sameBits (From from) noexcept
-    {
-        static_assert (sizeof (To) == sizeof (From));
-        To to;
-        std::memcpy (&to, &from, sizeof to);
-        return to;
-    }
-
-    // GCC 12 makes a vector of one constant in every lane from a scalar load and a shuffle, two
-    // instructions at each use; read through a pointer it cannot see through, such constants stay
-    // operands of the arithmetic and cost nothing of their own.
-    template <typename T>
-    inline const T* unfolded (const T* table) noexcept
-    {
-        asm("" : "+r"(table));
-        return table;
-    }
-
+    // Constants of the pair kernels, each in both lanes of a 16-byte row. Read through unfolded,
+    // they stay memory operands of the arithmetic: seen through, GCC 12 rebuilds each from a
+    // scalar load and a shuffle, two instructions at every use.
     template <size_t N>
     struct PairTable
     {
-        DoublePair lanes[N];
+        alignas (16) double lanes[N][2];
+
+        DoublePair operator[] (size_t i) const noexcept { return loadPair (lanes[i]); }
+    };
+
+    template <size_t N>
+    struct BitsTable
+    {
+        alignas (16) uint64_t lanes[N][2];
+
+        BitsPair operator[] (size_t i) const noexcept { return loadPair (lanes[i]); }
     };
 
     // Each coefficient in both lanes.
@@ -64,21 +40,21 @@ namespace fastmath
     {
         PairTable<N> table{};
         for (size_t i = 0; i < N; ++i)
-            table.lanes[i] = DoublePair{c[i], c[i]};
+            table.lanes[i][0] = table.lanes[i][1] = c[i];
         return table;
     }
 
-    alignas (16) inline constexpr auto sinPairs = pairsOf (sinCoefficients);
-    alignas (16) inline constexpr auto exp2Pairs = pairsOf (exp2Coefficients);
-    alignas (16) inline constexpr DoublePair reductionPairs[3] = {
-        {inversePi, inversePi}, {roundingShift, roundingShift}, {piDouble, piDouble}};
-    alignas (16) inline constexpr BitsPair exponentBitsPairs[4] = {
-        {0xFFFFFFFFu, 0xFFFFFFFFu}, {0x80000000u, 0x80000000u}, {1023u, 1023u}, {1u, 1u}};
+    inline constexpr auto sinPairs = pairsOf (sinCoefficients);
+    inline constexpr auto exp2Pairs = pairsOf (exp2Coefficients);
+    inline constexpr PairTable<3> reductionPairs{
+        {{inversePi, inversePi}, {roundingShift, roundingShift}, {piDouble, piDouble}}};
+    inline constexpr BitsTable<4> exponentBitsPairs{
+        {{0xFFFFFFFFu, 0xFFFFFFFFu}, {0x80000000u, 0x80000000u}, {1023u, 1023u}, {1u, 1u}}};
 
     // sinKernel and exp2MinusOneKernel on both lanes, the same operations in the same order.
     inline DoublePair sinKernelOfPair (DoublePair r) noexcept
     {
-        const DoublePair* c = unfolded (sinPairs.lanes);
+        const auto& c = unfolded (sinPairs);
         const DoublePair u = r * r;
         const DoublePair p = ((((((c[0] * u + c[1]) * u + c[2]) * u + c[3]) * u + c[4]) * u + c[5]) * u + c[6]);
         return r * p;
@@ -86,7 +62,7 @@ namespace fastmath
 
     inline DoublePair exp2MinusOneKernelOfPair (DoublePair f) noexcept
     {
-        const DoublePair* c = unfolded (exp2Pairs.lanes);
+        const auto& c = unfolded (exp2Pairs);
         const DoublePair p =
             (((((((c[0] * f + c[1]) * f + c[2]) * f + c[3]) * f + c[4]) * f + c[5]) * f + c[6]) * f + c[7]) * f + c[8];
         return f * p;
@@ -95,24 +71,24 @@ namespace fastmath
     // sinOfDouble on each lane.
     inline DoublePair sinOfPair (DoublePair x) noexcept
     {
-        const DoublePair* k = unfolded (reductionPairs);
+        const auto& k = unfolded (reductionPairs);
         const DoublePair shifted = x * k[0] + k[1];
         const DoublePair q = shifted - k[1];
         const DoublePair s = sinKernelOfPair (x - q * k[2]);
-        const BitsPair odd = sameBits<BitsPair> (shifted) & unfolded (exponentBitsPairs)[3];
-        return sameBits<DoublePair> (sameBits<BitsPair> (s) ^ (odd << 63));
+        const BitsPair odd = bitsOf (shifted) & unfolded (exponentBitsPairs)[3];
+        return doublesOf (bitsOf (s) ^ (odd << 63));
     }
 
     // exp2OfDouble on each lane, for |y| below 1000 only: there is no clamp.
     inline DoublePair exp2OfPair (DoublePair y) noexcept
     {
         const DoublePair shift = unfolded (reductionPairs)[1];
-        const BitsPair* bits = unfolded (exponentBitsPairs);
+        const auto& bits = unfolded (exponentBitsPairs);
         const DoublePair shifted = y + shift;
         const DoublePair k = shifted - shift;
-        const BitsPair low = (sameBits<BitsPair> (shifted) & bits[0]) ^ bits[1];
+        const BitsPair low = (bitsOf (shifted) & bits[0]) ^ bits[1];
         const BitsPair biased = low + bits[2] - bits[1];
-        const DoublePair scale = sameBits<DoublePair> (biased << 52);
+        const DoublePair scale = doublesOf (biased << 52);
         return scale + scale * exp2MinusOneKernelOfPair (y - k);
     }
 
@@ -122,7 +98,7 @@ namespace fastmath
     inline DoublePair log2OfPair (DoublePair x) noexcept
     {
         constexpr double c = 2.0 / 0.69314718055994530942; // 2 / ln 2
-        alignas (16) static constexpr DoublePair numbers[] = {
+        static constexpr PairTable<13> numbers{{
             {c / 17.0, c / 17.0},
             {c / 15.0, c / 15.0},
             {c / 13.0, c / 13.0},
@@ -136,25 +112,25 @@ namespace fastmath
             {0.5, 0.5},
             {1.4142135623730951, 1.4142135623730951},
             {4503599627370496.0 + 1023.0, 4503599627370496.0 + 1023.0}, // 2^52 + the exponent bias
-        };
-        alignas (16) static constexpr BitsPair masks[] = {
+        }};
+        static constexpr BitsTable<4> masks{{
             {0x000FFFFFFFFFFFFFu, 0x000FFFFFFFFFFFFFu}, // mantissa
             {0x3FF0000000000000u, 0x3FF0000000000000u}, // exponent of 1
             {0x7FFu, 0x7FFu},                           // exponent field, shifted down
             {0x4330000000000000u, 0x4330000000000000u}, // exponent of 2^52
-        };
-        const DoublePair* k = unfolded (numbers);
-        const BitsPair* mask = unfolded (masks);
+        }};
+        const auto& k = unfolded (numbers);
+        const auto& mask = unfolded (masks);
         const DoublePair one = k[9];
 
-        const BitsPair bits = sameBits<BitsPair> (x);
-        DoublePair m = sameBits<DoublePair> ((bits & mask[0]) | mask[1]);
+        const BitsPair bits = bitsOf (x);
+        DoublePair m = doublesOf ((bits & mask[0]) | mask[1]);
         // The biased exponent as a double: its 11 bits under 2^52's exponent, then 2^52 and the
         // bias taken off (exactly).
-        DoublePair e = sameBits<DoublePair> (((bits >> 52) & mask[2]) | mask[3]) - k[12];
-        const BitsPair high = sameBits<BitsPair> (m > k[11]);
-        m = sameBits<DoublePair> ((sameBits<BitsPair> (m * k[10]) & high) | (sameBits<BitsPair> (m) & ~high));
-        e += sameBits<DoublePair> (high & sameBits<BitsPair> (one));
+        DoublePair e = doublesOf (((bits >> 52) & mask[2]) | mask[3]) - k[12];
+        const BitsPair high = m > k[11];
+        m = selectPair (high, m * k[10], m);
+        e += doublesOf (high & bitsOf (one));
 
         const DoublePair s = (m - one) / (m + one);
         const DoublePair u = s * s;

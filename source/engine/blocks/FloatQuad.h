@@ -1,44 +1,15 @@
 #pragma once
 
+#include "engine/blocks/LaneTypes.h"
 #include "engine/blocks/Svf.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace morvane
 {
-// Four floats in one SSE2 register (the x86-64 baseline, so no run-time dispatch). The sources'
-// banks of players, pipes and filters step four lanes at a time with it; each lane computes what
-// its scalar form would, and sums across lanes run in a fixed order on every machine.
-using FloatQuad = float __attribute__ ((vector_size (16)));
-using MaskQuad = int32_t __attribute__ ((vector_size (16)));
-
-// From and to 16-byte aligned addresses only (alignas (16) arrays at multiples of four).
-inline FloatQuad loadQuad (const float* from) noexcept
-{
-    FloatQuad v;
-    std::memcpy (&v, __builtin_assume_aligned (from, 16), sizeof v);
-    return v;
-}
-
-inline void storeQuad (float* to, FloatQuad v) noexcept
-{
-    std::memcpy (__builtin_assume_aligned (to, 16), &v, sizeof v);
-}
-
-inline FloatQuad splatQuad (float x) noexcept { return FloatQuad{x, x, x, x}; }
-
-// Lane by lane: mask ? a : b, for masks from comparisons (every bit set or none).
-inline FloatQuad selectQuad (MaskQuad mask, FloatQuad a, FloatQuad b) noexcept
-{
-    MaskQuad ai, bi;
-    std::memcpy (&ai, &a, sizeof ai);
-    std::memcpy (&bi, &b, sizeof bi);
-    const MaskQuad r = (ai & mask) | (bi & ~mask);
-    FloatQuad out;
-    std::memcpy (&out, &r, sizeof out);
-    return out;
-}
+// The sources' banks of players, pipes and filters step four lanes at a time in FloatQuad
+// (LaneTypes.h); each lane computes what its scalar form would, and sums across lanes run in a
+// fixed order on every machine.
 
 // Lane by lane: x - 1 where x >= 1, else x (a phase wrapped once).
 inline FloatQuad wrappedQuad (FloatQuad x) noexcept
@@ -55,20 +26,12 @@ inline FloatQuad polyBlepSawQuad (FloatQuad& phase, FloatQuad increment) noexcep
 {
     const FloatQuad one = splatQuad (1.0f);
     const FloatQuad e = phase - selectQuad (phase >= splatQuad (0.5f), one, splatQuad (0.0f));
-    const MaskQuad signBit = MaskQuad{} + static_cast<int32_t> (0x80000000u);
-    MaskQuad eBits;
-    std::memcpy (&eBits, &e, sizeof eBits);
-    const MaskQuad magnitudeBits = eBits & ~signBit;
-    FloatQuad magnitude;
-    std::memcpy (&magnitude, &magnitudeBits, sizeof magnitude);
+    const MaskQuad signBit = MaskQuad::splat (INT32_MIN);
+    const MaskQuad eBits = bitsOf (e);
+    const FloatQuad magnitude = floatsOf (eBits & ~signBit);
     FloatQuad m = one - magnitude / increment;
     m = selectQuad (m > splatQuad (0.0f), m, splatQuad (0.0f));
-    const FloatQuad square = m * m;
-    MaskQuad squareBits;
-    std::memcpy (&squareBits, &square, sizeof squareBits);
-    squareBits ^= eBits & signBit;
-    FloatQuad correction;
-    std::memcpy (&correction, &squareBits, sizeof correction);
+    const FloatQuad correction = floatsOf (bitsOf (m * m) ^ (eBits & signBit));
     const FloatQuad y = 2.0f * phase - 1.0f + correction;
     phase = wrappedQuad (phase + increment);
     return y;
@@ -80,8 +43,8 @@ inline FloatQuad polyBlepSawQuad (FloatQuad& phase, FloatQuad increment) noexcep
 // the same float angles.
 inline void sinCosQuad (FloatQuad x, FloatQuad& sine, FloatQuad& cosine) noexcept
 {
-    const MaskQuad quarter = __builtin_convertvector(x * 0.636619747f + 0.5f, MaskQuad);
-    const FloatQuad k = __builtin_convertvector(quarter, FloatQuad);
+    const MaskQuad quarter = truncatedToInts (x * 0.636619747f + 0.5f);
+    const FloatQuad k = toFloats (quarter);
     const FloatQuad r = ((x - k * 1.5703125f) - k * 4.837512969970703e-4f) - k * 7.549790126e-8f;
     const FloatQuad u = r * r;
     const FloatQuad s = r + r * u * ((-1.9513932e-4f * u + 8.3321482e-3f) * u - 0.16666654f);
@@ -89,13 +52,8 @@ inline void sinCosQuad (FloatQuad x, FloatQuad& sine, FloatQuad& cosine) noexcep
     const MaskQuad odd = (quarter & 1) != 0;
     const FloatQuad swappedSine = selectQuad (odd, c, s);
     const FloatQuad swappedCosine = selectQuad (odd, s, c);
-    MaskQuad sineBits, cosineBits;
-    std::memcpy (&sineBits, &swappedSine, sizeof sineBits);
-    std::memcpy (&cosineBits, &swappedCosine, sizeof cosineBits);
-    sineBits ^= (quarter & 2) << 30;
-    cosineBits ^= ((quarter + 1) & 2) << 30;
-    std::memcpy (&sine, &sineBits, sizeof sine);
-    std::memcpy (&cosine, &cosineBits, sizeof cosine);
+    sine = floatsOf (bitsOf (swappedSine) ^ ((quarter & 2) << 30));
+    cosine = floatsOf (bitsOf (swappedCosine) ^ (((quarter + 1) & 2) << 30));
 }
 
 struct SvfQuadOutput
@@ -128,10 +86,10 @@ struct SvfQuad
     // The coefficients of one lane from a tuned Svf.
     void setLane (int lane, const Svf& tuned) noexcept
     {
-        a1[lane] = tuned.a1;
-        a2[lane] = tuned.a2;
-        a3[lane] = tuned.a3;
-        k[lane] = tuned.k;
+        a1.setLane (lane, tuned.a1);
+        a2.setLane (lane, tuned.a2);
+        a3.setLane (lane, tuned.a3);
+        k.setLane (lane, tuned.k);
     }
 
     void resetState() noexcept

@@ -2,9 +2,6 @@
 
 #include "engine/blocks/FloatQuad.h"
 
-#include <cstdint>
-#include <cstring>
-
 namespace morvane
 {
 // sin of four float angles in [0, 2 pi] at once, in floats throughout: within 2e-7 of the exact
@@ -28,12 +25,6 @@ inline FloatQuad sinOfAngleQuad (FloatQuad x) noexcept
     const FloatQuad s = r + r * u * p;
 
     // Odd q turns the sign.
-    MaskQuad sBits, qBits;
-    std::memcpy (&sBits, &s, sizeof sBits);
-    std::memcpy (&qBits, &shifted, sizeof qBits);
-    sBits ^= (qBits & 1) << 31;
-    FloatQuad out;
-    std::memcpy (&out, &sBits, sizeof out);
-    return out;
+    return floatsOf (bitsOf (s) ^ ((bitsOf (shifted) & 1) << 31));
 }
 } // namespace morvane

@@ -5,56 +5,30 @@
 #include "engine/blocks/FloatSine.h"
 
 #include <cstdint>
-#include <emmintrin.h>
 
 namespace morvane
 {
 // Lane kernels on the quads of FloatQuad.h, for the voice core, the stings and the master chain:
 // the C library stand-ins of FastMath.h evaluated two lanes to a double pair, and polyBlepSaw's
 // exact values four at a time.
-// One bit per lane, set where the lane's comparison held.
-inline int laneBits (MaskQuad m) noexcept { return _mm_movemask_ps (fastmath::sameBits<__m128> (m)); }
-
 namespace fastmath
 {
-    using FloatDuo = float __attribute__ ((vector_size (8)));
-
-    inline DoublePair lowLanes (FloatQuad q) noexcept
-    {
-        return __builtin_convertvector(__builtin_shufflevector (q, q, 0, 1), DoublePair);
-    }
-
-    inline DoublePair highLanes (FloatQuad q) noexcept
-    {
-        return __builtin_convertvector(__builtin_shufflevector (q, q, 2, 3), DoublePair);
-    }
-
-    // Each lane rounded once to float; with one pair only, the upper lanes are 0.
-    inline FloatQuad joinLanes (DoublePair low, DoublePair high) noexcept
-    {
-        const auto a = __builtin_convertvector(low, FloatDuo);
-        const auto b = __builtin_convertvector(high, FloatDuo);
-        return __builtin_shufflevector (a, b, 0, 1, 2, 3);
-    }
-
-    inline FloatQuad joinLanes (DoublePair low) noexcept { return joinLanes (low, DoublePair{0.0, 0.0}); }
-
     // fastTanh on each lane, with the same values.
     inline DoublePair tanhOfPair (DoublePair x) noexcept
     {
         constexpr uint64_t signBit = uint64_t{1} << 63;
-        const BitsPair xBits = sameBits<BitsPair> (x);
-        const DoublePair a = sameBits<DoublePair> (xBits & ~signBit);
-        const DoublePair held = _mm_min_pd (DoublePair{10.0, 10.0}, a); // NaN stays NaN
+        const BitsPair xBits = bitsOf (x);
+        const DoublePair a = doublesOf (xBits & ~signBit);
+        const DoublePair held = minLanes (DoublePair::splat (10.0), a); // NaN stays NaN
         const DoublePair y = 2.0 * log2e * held;
         const DoublePair shifted = y + roundingShift;
         const DoublePair k = shifted - roundingShift;
         // k is at most 29: its bits sit in the low bits of the sum, the biased exponent too.
-        const BitsPair biased = (sameBits<BitsPair> (shifted) & uint64_t{0xFFFFFFFFu}) + uint64_t{1023u};
-        const DoublePair scale = sameBits<DoublePair> (biased << 52);
+        const BitsPair biased = (bitsOf (shifted) & uint64_t{0xFFFFFFFFu}) + uint64_t{1023u};
+        const DoublePair scale = doublesOf (biased << 52);
         const DoublePair em1 = scale * exp2MinusOneKernelOfPair (y - k) + (scale - 1.0);
         const DoublePair t = em1 / (em1 + 2.0);
-        return sameBits<DoublePair> (sameBits<BitsPair> (t) | (xBits & signBit));
+        return doublesOf (bitsOf (t) | (xBits & signBit));
     }
 } // namespace fastmath
 
@@ -100,11 +74,11 @@ inline FloatQuad tanhOfQuad (FloatQuad x) noexcept
 // sin of each lane for |x| up to 3 pi, in float arithmetic: sinCosQuad on |x|, the sign put back.
 inline FloatQuad sinFloatQuad (FloatQuad x) noexcept
 {
-    const MaskQuad signBit = MaskQuad{} + static_cast<int32_t> (0x80000000u);
-    const MaskQuad xBits = fastmath::sameBits<MaskQuad> (x);
+    const MaskQuad signBit = MaskQuad::splat (INT32_MIN);
+    const MaskQuad xBits = bitsOf (x);
     FloatQuad sine, cosine;
-    sinCosQuad (fastmath::sameBits<FloatQuad> (xBits & ~signBit), sine, cosine);
-    return fastmath::sameBits<FloatQuad> (fastmath::sameBits<MaskQuad> (sine) ^ (xBits & signBit));
+    sinCosQuad (floatsOf (xBits & ~signBit), sine, cosine);
+    return floatsOf (bitsOf (sine) ^ (xBits & signBit));
 }
 
 // cos of each lane for x from 0 to pi, in float arithmetic: the sine of pi / 2 - x, which is
@@ -121,20 +95,20 @@ inline FloatQuad exp2FloatQuad (FloatQuad x) noexcept
     const FloatQuad shifted = x + shift;
     const FloatQuad k = shifted - shift;
     const FloatQuad f = x - k;
-    const MaskQuad scaleBits = (fastmath::sameBits<MaskQuad> (shifted) - shiftBits + 127) << 23;
+    const MaskQuad scaleBits = (bitsOf (shifted) - shiftBits + 127) << 23;
     const FloatQuad p =
         1.0f + f * (0.693147181f +
                     f * (0.240226507f +
                          f * (0.0555041087f + f * (0.00961812911f +
                                                    f * (0.00133335581f + f * (1.54035304e-4f + f * 1.52527338e-5f))))));
-    return p * fastmath::sameBits<FloatQuad> (scaleBits);
+    return p * floatsOf (scaleBits);
 }
 
 // polyBlepSaw on each lane with its values to the bit, the phase advanced and wrapped once; lanes
 // outside corrected give the plain 2 phase - 1. The corrections, which few samples need, are
 // computed only when a lane needs one.
 inline FloatQuad
-polyBlepSawExactQuad (FloatQuad& phase, FloatQuad increment, MaskQuad corrected = MaskQuad{} - 1) noexcept
+polyBlepSawExactQuad (FloatQuad& phase, FloatQuad increment, MaskQuad corrected = MaskQuad::splat (-1)) noexcept
 {
     const FloatQuad y = 2.0f * phase - 1.0f;
     const MaskQuad atStart = (phase < increment) & corrected;
@@ -146,7 +120,7 @@ polyBlepSawExactQuad (FloatQuad& phase, FloatQuad increment, MaskQuad corrected 
         const FloatQuad t2 = (phase - 1.0f) / increment;
         const FloatQuad yStart = y - (2.0f * t1 - t1 * t1 - 1.0f);
         const FloatQuad yEnd = y - (t2 * t2 + 2.0f * t2 + 1.0f);
-        saw = atStart ? yStart : (atEnd ? yEnd : y);
+        saw = selectQuad (atStart, yStart, selectQuad (atEnd, yEnd, y));
     }
     phase = wrappedQuad (phase + increment);
     return saw;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace morvane
 {
@@ -21,24 +20,21 @@ namespace
     // through the line gains and the damping.
     constexpr float hadamardScale = 0.35355338f;
 
-    FloatQuad abs4 (FloatQuad v) noexcept
-    {
-        return fastmath::sameBits<FloatQuad> (fastmath::sameBits<MaskQuad> (v) & 0x7FFFFFFF);
-    }
+    FloatQuad abs4 (FloatQuad v) noexcept { return floatsOf (bitsOf (v) & 0x7FFFFFFF); }
 
     FloatQuad max4 (FloatQuad a, FloatQuad b) noexcept { return selectQuad (a < b, b, a); }
 
     // Rows of four samples of four lines turned into four samples' quads of those lines.
     void transpose (const FloatQuad (&rows)[4], FloatQuad (&columns)[4]) noexcept
     {
-        const FloatQuad t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
-        const FloatQuad t1 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
-        const FloatQuad t2 = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
-        const FloatQuad t3 = __builtin_shufflevector (rows[2], rows[3], 2, 6, 3, 7);
-        columns[0] = __builtin_shufflevector (t0, t1, 0, 1, 4, 5);
-        columns[1] = __builtin_shufflevector (t0, t1, 2, 3, 6, 7);
-        columns[2] = __builtin_shufflevector (t2, t3, 0, 1, 4, 5);
-        columns[3] = __builtin_shufflevector (t2, t3, 2, 3, 6, 7);
+        const FloatQuad t0 = interleavedLow (rows[0], rows[1]);
+        const FloatQuad t1 = interleavedLow (rows[2], rows[3]);
+        const FloatQuad t2 = interleavedHigh (rows[0], rows[1]);
+        const FloatQuad t3 = interleavedHigh (rows[2], rows[3]);
+        columns[0] = lowHalves (t0, t1);
+        columns[1] = highHalves (t0, t1);
+        columns[2] = lowHalves (t2, t3);
+        columns[3] = highHalves (t2, t3);
     }
 } // namespace
 
@@ -147,10 +143,10 @@ void DelayReverb::processBlock (
             FloatQuad b = stateB * gainB;
 
             // The Hadamard transform's three butterfly stages: pairs 1, 2 and 4 apart.
-            a = __builtin_shufflevector (a, a, 0, 0, 2, 2) + __builtin_shufflevector (a, a, 1, 1, 3, 3) * flipOdd;
-            b = __builtin_shufflevector (b, b, 0, 0, 2, 2) + __builtin_shufflevector (b, b, 1, 1, 3, 3) * flipOdd;
-            a = __builtin_shufflevector (a, a, 0, 1, 0, 1) + __builtin_shufflevector (a, a, 2, 3, 2, 3) * flipHigh;
-            b = __builtin_shufflevector (b, b, 0, 1, 0, 1) + __builtin_shufflevector (b, b, 2, 3, 2, 3) * flipHigh;
+            a = shuffled<0, 0, 2, 2> (a) + shuffled<1, 1, 3, 3> (a) * flipOdd;
+            b = shuffled<0, 0, 2, 2> (b) + shuffled<1, 1, 3, 3> (b) * flipOdd;
+            a = lowHalves (a, a) + highHalves (a, a) * flipHigh;
+            b = lowHalves (b, b) + highHalves (b, b) * flipHigh;
             const FloatQuad mixedA = (a + b) * hadamardScale;
             const FloatQuad mixedB = (a - b) * hadamardScale;
 
@@ -169,11 +165,11 @@ void DelayReverb::processBlock (
             outR[start + s] = (((mixedA[1] + mixedA[3]) + mixedB[1]) + mixedB[3]) * 0.5f;
         }
 
-        for (int i = 0; i < 4; ++i)
-        {
-            damping[i].state = stateA[i];
-            damping[i + 4].state = stateB[i];
-        }
+        alignas (16) float states[numLines];
+        storeQuad (states, stateA);
+        storeQuad (states + 4, stateB);
+        for (int i = 0; i < numLines; ++i)
+            damping[i].state = states[i];
         for (int i = 0; i < numLines; ++i)
             for (int s = 0; s < n; ++s)
                 lines[i].write (written[s][i]);

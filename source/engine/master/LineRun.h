@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace morvane
 {
@@ -17,29 +16,36 @@ inline void readRun (const DelayLine& line, float delay, int32_t first, int coun
 {
     float d = delay > 1.0f ? delay : 1.0f;
     d = std::min (d, static_cast<float> (line.mask - 2));
-    const FloatQuad length = FloatQuad{} + static_cast<float> (line.mask + 1);
+    const FloatQuad length = splatQuad (static_cast<float> (line.mask + 1));
     const float* buffer = line.buffer.data();
     const MaskQuad ramp = {0, 1, 2, 3};
     for (int s = 0; s < count; s += 4)
     {
         const MaskQuad writeIndex = (first + s + ramp) & line.mask;
-        FloatQuad pos = __builtin_convertvector(writeIndex, FloatQuad) - d;
-        pos += fastmath::sameBits<FloatQuad> (fastmath::sameBits<MaskQuad> (length) & (pos < 0.0f));
-        const MaskQuad i = __builtin_convertvector(pos, MaskQuad); // truncates, as the cast does
-        const FloatQuad frac = pos - __builtin_convertvector(i, FloatQuad);
+        FloatQuad pos = toFloats (writeIndex) - d;
+        pos += floatsOf (bitsOf (length) & (pos < 0.0f));
+        const MaskQuad i = truncatedToInts (pos); // truncates, as the cast does
+        const FloatQuad frac = pos - toFloats (i);
         FloatQuad a, b;
-        const MaskQuad inOrder = i == i[0] + ramp;
-        if (inOrder[0] & inOrder[1] & inOrder[2] & inOrder[3] & (i[0] + 4 <= line.mask))
+        const int32_t i0 = i[0];
+        if (laneBits (i == i0 + ramp) == 0xF && i0 + 4 <= line.mask)
         {
-            std::memcpy (&a, buffer + i[0], sizeof a);
-            std::memcpy (&b, buffer + i[0] + 1, sizeof b);
+            a = loadQuadUnaligned (buffer + i0);
+            b = loadQuadUnaligned (buffer + i0 + 1);
         }
         else
+        {
+            alignas (16) int32_t at[4];
+            alignas (16) float from[4], to[4];
+            storeQuad (at, i);
             for (int k = 0; k < 4; ++k)
             {
-                a[k] = buffer[i[k] & line.mask];
-                b[k] = buffer[(i[k] + 1) & line.mask];
+                from[k] = buffer[at[k] & line.mask];
+                to[k] = buffer[(at[k] + 1) & line.mask];
             }
+            a = loadQuad (from);
+            b = loadQuad (to);
+        }
         storeQuad (out + s, a + (b - a) * frac);
     }
 }

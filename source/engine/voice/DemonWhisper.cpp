@@ -13,14 +13,11 @@ namespace morvane
 {
 namespace
 {
-    using FloatPair = float __attribute__ ((vector_size (8)));
-
-    // powf (x, 0.8f) of both lanes, x in [0, 1], rounded once from double: the library's float
-    // nearly always, one float step from it at most.
-    FloatPair powerFourFifths (FloatPair x) noexcept
+    // powf (x, 0.8f) of lanes 0 and 1, x in [0, 1], rounded once from double: the library's float
+    // nearly always, one float step from it at most. Lanes 2 and 3 come out 0.
+    FloatQuad powerFourFifths (FloatQuad x) noexcept
     {
-        const auto power = fastmath::powOfPair (__builtin_convertvector(x, DoublePair), static_cast<double> (0.8f));
-        return __builtin_convertvector(power, FloatPair);
+        return joinLanes (fastmath::powOfPair (lowLanes (x), static_cast<double> (0.8f)));
     }
 
     const FloatQuad vowelWeights = {1.0f, 0.7f, 0.45f, 0.0f};
@@ -94,7 +91,7 @@ void DemonWhisper::render (float airMotion, float whisperDemon, float& left, flo
     // envelopes and formants then run side by side.
     float noise[2];
     float hissNoise[2];
-    FloatPair arc;
+    float arc[2];
     for (int b = 0; b < 2; ++b)
     {
         auto& bank = banks[b];
@@ -105,10 +102,9 @@ void DemonWhisper::render (float airMotion, float whisperDemon, float& left, flo
         hissNoise[b] = rng.nextBipolar();
         arc[b] = pi * bank.time / bank.length;
     }
-    const auto sines =
-        __builtin_convertvector(fastmath::sinOfPair (__builtin_convertvector(arc, DoublePair)), FloatPair);
-    const FloatPair positive = {std::max (sines[0], 0.0f), std::max (sines[1], 0.0f)};
-    const FloatPair shape = powerFourFifths (positive);
+    const FloatQuad sines = joinLanes (fastmath::sinOfPair (lowLanes (FloatQuad{arc[0], arc[1], 0.0f, 0.0f})));
+    const FloatQuad positive = {std::max (sines[0], 0.0f), std::max (sines[1], 0.0f), 0.0f, 0.0f};
+    const FloatQuad shape = powerFourFifths (positive);
 
     float env[2];
     FloatQuad excitation[2];

@@ -45,8 +45,8 @@ void PipeOrgan::startNote (int note, float noteFrequency, float noteVelocity) no
         }
         else
         {
-            reeds.phase[p - 7] = phase;
-            reeds.sawPhase[p - 7] = sawPhase;
+            reeds.phase.setLane (p - 7, phase);
+            reeds.sawPhase.setLane (p - 7, sawPhase);
         }
     }
 
@@ -142,9 +142,9 @@ void PipeOrgan::updateBlock (float organDement, float organStops, int blockLengt
             else
             {
                 const int lane = p - 7;
-                reeds.left[lane] = 0.6f * (p % 2 == 0 ? near : far);
-                reeds.right[lane] = 0.6f * (p % 2 == 0 ? far : near);
-                reeds.sounding[lane] = sounding > 0.0f ? -1 : 0;
+                reeds.left.setLane (lane, 0.6f * (p % 2 == 0 ? near : far));
+                reeds.right.setLane (lane, 0.6f * (p % 2 == 0 ? far : near));
+                reeds.sounding.setLane (lane, sounding > 0.0f ? -1 : 0);
             }
         }
         wrongLevel = 0.35f * dement * dement;

@@ -150,7 +150,7 @@ void StingSlot::renderSlam (float t, float bankL, float bankR, float& outL, floa
     // The chord sinks by 0.8 semitone over its first second.
     const float drop = t < 1.0f ? fallAt (5) : sunkDrop;
     // The first four saws a lane each, the fifth on its own; polyBlepSaw's values either way.
-    constexpr FloatQuad ratio = {1.0f, 1.0595f, 1.4142f, 1.4983f};
+    const FloatQuad ratio = {1.0f, 1.0595f, 1.4142f, 1.4983f};
     FloatQuad phases = loadQuad (oscPhase);
     const FloatQuad s = polyBlepSawExactQuad (phases, frequency * ratio * drop / sampleRate);
     storeQuad (oscPhase, phases);
@@ -189,7 +189,7 @@ void StingSlot::renderShriekStabs (float t, float& outL, float& outR) noexcept
     // A 7 Hz vibrato with a little jitter.
     const float jitter = rng.nextFloat();
     const float pitch = 1.0f + 0.012f * std::sin (43.9823f * t) + 0.004f * (2.0f * jitter - 1.0f);
-    constexpr FloatQuad ratio = {2.0f, 2.119f, 2.828f, 2.997f};
+    const FloatQuad ratio = {2.0f, 2.119f, 2.828f, 2.997f};
     FloatQuad phases = loadQuad (oscPhase);
     const FloatQuad s = polyBlepSawExactQuad (phases, frequency * ratio * pitch / sampleRate);
     storeQuad (oscPhase, phases);
@@ -299,7 +299,7 @@ void StingSlot::renderPartialBank (float gain, int numSamples, float* outL, floa
             ph[q] = wrappedQuad (ph[q] + inc[q]);
             const FloatQuad angle = twoPi * ph[q];
             const FloatQuad s = sinOfAngleQuad (angle);
-            const FloatQuad e = fastmath::joinLanes (env[2 * q], env[2 * q + 1]);
+            const FloatQuad e = joinLanes (env[2 * q], env[2 * q + 1]);
             env[2 * q] *= fallStepPair[2 * q];
             env[2 * q + 1] *= fallStepPair[2 * q + 1];
             const FloatQuad v = s * e / div[q] * gain * 0.5f;

@@ -69,8 +69,8 @@ void TwistedStrings::startNote (int note, float noteFrequency, float noteVelocit
         const int lane = 2 * (j % 2);
         filters.setLane (lane, left);
         filters.setLane (lane + 1, right);
-        body.mix[j / 2][lane] = stringBodyMix[j];
-        body.mix[j / 2][lane + 1] = stringBodyMix[j];
+        body.mix[j / 2].setLane (lane, stringBodyMix[j]);
+        body.mix[j / 2].setLane (lane + 1, stringBodyMix[j]);
     }
     for (auto& filters : body.filters)
         filters.resetState();
@@ -168,7 +168,7 @@ void TwistedStrings::updateBlock (float symphonyTwist, int blockLength) noexcept
         l = selectQuad (l < zero, zero, selectQuad (one < l, one, l));
         return (3.0f - 2.0f * l) * l * l;
     };
-    const MaskQuad signBit = MaskQuad{} + static_cast<int32_t> (0x80000000u);
+    const MaskQuad signBit = MaskQuad::splat (INT32_MIN);
 
     alignas (16) float vibratoArgument[StringLanes::size];
     for (int j = 0; j < StringLanes::size; j += 4)
@@ -193,11 +193,7 @@ void TwistedStrings::updateBlock (float symphonyTwist, int blockLength) noexcept
     {
         const FloatQuad vib = clampedSmoothstep ((t - loadQuad (lanes.vibratoDelay + j)) / 0.45f);
         const FloatQuad detune = loadQuad (lanes.detune + j);
-        MaskQuad detuneBits;
-        std::memcpy (&detuneBits, &detune, sizeof detuneBits);
-        detuneBits &= ~signBit;
-        FloatQuad detuneSize;
-        std::memcpy (&detuneSize, &detuneBits, sizeof detuneSize);
+        const FloatQuad detuneSize = floatsOf (bitsOf (detune) & ~signBit);
         // The ensemble spreads, wanders and sags as the note is held.
         const FloatQuad cents = loadQuad (vibrato + j) * loadQuad (lanes.vibratoDepth + j) * vibratoScale * vib +
                                 spread * detune + 110.0f * x * loadQuad (drift + j) - sag * (0.4f * detuneSize + 0.6f);
@@ -214,8 +210,7 @@ void TwistedStrings::updateBlock (float symphonyTwist, int blockLength) noexcept
     }
 
     // The unison players at the note, the dissonant ones a semitone and a tritone up.
-    constexpr FloatQuad multiple[3] = {
-        {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0595f, 1.4142f, 1.0f, 1.0f}};
+    const FloatQuad multiple[3] = {{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0595f, 1.4142f, 1.0f, 1.0f}};
     for (int j = 0; j < StringLanes::size; j += 4)
     {
         const FloatQuad increment = loadQuad (ratios + j) * multiple[j / 4] * frequency / sr;
@@ -267,11 +262,11 @@ void TwistedStrings::render (float& left, float& right) noexcept
     }
 
     // {sumL, sumR, sumL, sumR}, each lane's sum in the same order.
-    const FloatQuad low = __builtin_shufflevector (sumL, sumR, 0, 1, 4, 5);
-    const FloatQuad high = __builtin_shufflevector (sumL, sumR, 2, 3, 6, 7);
+    const FloatQuad low = lowHalves (sumL, sumR);
+    const FloatQuad high = highHalves (sumL, sumR);
     const FloatQuad pairs = low + high;
-    const FloatQuad sides = pairs + __builtin_shufflevector (pairs, pairs, 1, 0, 3, 2);
-    const FloatQuad players = __builtin_shufflevector (sides, sides, 0, 2, 0, 2);
+    const FloatQuad sides = pairs + shuffled<1, 0, 3, 2> (pairs);
+    const FloatQuad players = shuffled<0, 2, 0, 2> (sides);
 
     const float bow = bowFilter.tick (rng.nextBipolar()).band * horizontalSum (bowSum) * bowNoise;
     const FloatQuad bodied = stringBody (body, tone.tick (bow + players).low);

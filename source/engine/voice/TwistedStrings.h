@@ -58,7 +58,7 @@ inline FloatQuad stringBody (StringBody& body, FloatQuad x) noexcept
     sum += body.mix[1] * body.filters[1].tick (x).band;
     sum += body.mix[2] * body.filters[2].tick (x).band;
     // The left resonances sit in lanes 0 and 2, the right in 1 and 3.
-    return 0.35f * x + (sum + __builtin_shufflevector (sum, sum, 2, 3, 0, 1));
+    return 0.35f * x + (sum + shuffled<2, 3, 0, 1> (sum));
 }
 
 // Eight unison players and two dissonant ones (a semitone and a tritone up) through a string body.

@@ -203,17 +203,17 @@ namespace
         // Each delay held between 1 and its line's mask - 2 samples.
         FloatQuad heldDelays (FloatQuad delays) const noexcept
         {
-            const FloatQuad d = delays > 1.0f ? delays : 1.0f;
-            return longest < d ? longest : d;
+            const FloatQuad d = maxLanes (delays, splatQuad (1.0f));
+            return minLanes (longest, d);
         }
 
         FloatQuad read (FloatQuad heldDelays) const noexcept
         {
-            FloatQuad pos = __builtin_convertvector(writeIndex, FloatQuad) - heldDelays;
+            FloatQuad pos = toFloats (writeIndex) - heldDelays;
             // The delay is shorter than the line, so one wrap is enough.
-            pos = pos < 0.0f ? pos + length : pos;
-            const MaskQuad i = __builtin_convertvector(pos, MaskQuad);
-            const FloatQuad frac = pos - __builtin_convertvector(i, FloatQuad);
+            pos = selectQuad (pos < 0.0f, pos + length, pos);
+            const MaskQuad i = truncatedToInts (pos);
+            const FloatQuad frac = pos - toFloats (i);
             const MaskQuad at = i & mask;
             const MaskQuad after = (i + 1) & mask;
             const FloatQuad a = {lineA[at[0]], lineB[at[1]], 0.0f, 0.0f};
@@ -478,16 +478,16 @@ void renderVoice (Voice& voice,
                 const FloatQuad sawHigh = polyBlepSawExactQuad (oscHigh, incHigh, MaskQuad{-1, 0, 0, 0});
                 // The sub reads its phase after the step, the saws theirs before.
                 const FloatQuad yLow = sinFloatQuad (foldGain * sawLow); // sine wavefolder
-                const FloatQuad yHigh = sinFloatQuad (argScaleHigh * (subLaneMask ? oscHigh : sawHigh));
+                const FloatQuad yHigh = sinFloatQuad (argScaleHigh * selectQuad (subLaneMask, oscHigh, sawHigh));
                 // Left in lane 0, right in lane 1, each summed over the oscillators in order.
                 const FloatQuad leftLow = panLeftLow * yLow;
                 const FloatQuad rightLow = panRightLow * yLow;
-                const FloatQuad first = __builtin_shufflevector (leftLow, rightLow, 0, 4, 1, 5);
-                const FloatQuad second = __builtin_shufflevector (leftLow, rightLow, 2, 6, 3, 7);
+                const FloatQuad first = interleavedLow (leftLow, rightLow);
+                const FloatQuad second = interleavedHigh (leftLow, rightLow);
                 FloatQuad sum = FloatQuad{} + first;
-                sum += __builtin_shufflevector (first, first, 2, 3, 2, 3);
+                sum += highHalves (first, first);
                 sum += second;
-                sum += __builtin_shufflevector (second, second, 2, 3, 2, 3);
+                sum += highHalves (second, second);
                 sum += pan4 * yHigh[0];
                 const float sub = yHigh[1] * subLevel;
                 drone = 0.3f * sum + sub;
@@ -505,7 +505,7 @@ void renderVoice (Voice& voice,
             if (airSounds)
             {
                 const FloatQuad band = airFilters.tick (FloatQuad{nA, nB, 0.0f, 0.0f}).band;
-                const FloatQuad h = 0.5f * __builtin_shufflevector (walkHigh, walkHigh, 2, 3, 2, 3) + 0.5f;
+                const FloatQuad h = 0.5f * highHalves (walkHigh, walkHigh) + 0.5f;
                 air = (0.85f * h * h + 0.15f) * band * 3.6f;
             }
 

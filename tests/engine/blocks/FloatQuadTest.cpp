@@ -30,8 +30,8 @@ TEST (FloatQuad, SawLanesGiveThePolyBlepSawOfEachLane)
         FloatQuad increment = splatQuad (0.01f);
         for (int lane = 0; lane < 4 && start + lane < n; ++lane)
         {
-            phase[lane] = cases[start + lane].phase;
-            increment[lane] = cases[start + lane].increment;
+            phase.setLane (lane, cases[start + lane].phase);
+            increment.setLane (lane, cases[start + lane].increment);
         }
         const FloatQuad expectedPhase = phase;
         const FloatQuad y = polyBlepSawQuad (phase, increment);
@@ -83,9 +83,9 @@ TEST (FloatQuad, SvfLanesTickAsFourSvfs)
     rng.seed (7u);
     for (int i = 0; i < 4000; ++i)
     {
-        FloatQuad x;
+        FloatQuad x{};
         for (int lane = 0; lane < 4; ++lane)
-            x[lane] = rng.nextBipolar();
+            x.setLane (lane, rng.nextBipolar());
         const auto out = lanes.tick (x);
         for (int lane = 0; lane < 4; ++lane)
         {
@@ -114,9 +114,9 @@ TEST (FloatQuad, SinCosLanesFollowTheLibraryOverAWholeCycle)
     constexpr int steps = 1 << 20;
     for (int i = 0; i < steps; i += 4)
     {
-        FloatQuad phase;
+        FloatQuad phase{};
         for (int lane = 0; lane < 4; ++lane)
-            phase[lane] = static_cast<float> (i + lane) / static_cast<float> (steps);
+            phase.setLane (lane, static_cast<float> (i + lane) / static_cast<float> (steps));
         check (6.28318548f * phase);
     }
     check (FloatQuad{0.0f, 6.28318548f, 0.785398185f, 3.92699075f});

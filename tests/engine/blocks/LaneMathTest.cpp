@@ -56,10 +56,10 @@ namespace
             for (int i = 0; i <= steps; ++i)
             {
                 const float span = r.to - r.from;
-                FloatQuad x;
+                FloatQuad x{};
                 for (int l = 0; l < 4; ++l)
-                    x[l] = r.from + span * static_cast<float> ((i * 4 + l * 7919) % (4 * steps + 1)) /
-                                        static_cast<float> (4 * steps);
+                    x.setLane (l, r.from + span * static_cast<float> ((i * 4 + l * 7919) % (4 * steps + 1)) /
+                                               static_cast<float> (4 * steps));
                 const FloatQuad y = r.lanes (x);
                 for (int l = 0; l < 4; ++l)
                 {
@@ -105,10 +105,10 @@ namespace
         {
             for (int i = 0; i <= steps; i += 4)
             {
-                FloatQuad x;
+                FloatQuad x{};
                 for (int l = 0; l < 4; ++l)
-                    x[l] = r.from +
-                           (r.to - r.from) * static_cast<float> (std::min (i + l, steps)) / static_cast<float> (steps);
+                    x.setLane (l, r.from + (r.to - r.from) * static_cast<float> (std::min (i + l, steps)) /
+                                               static_cast<float> (steps));
                 const FloatQuad y = r.lanes (x);
                 for (int l = 0; l < 4; ++l)
                 {
@@ -166,7 +166,7 @@ namespace
                             ASSERT_EQ (phase[l], p) << "phase " << scalarPhase[l] << " inc " << increment[l];
                             ASSERT_EQ (masked[l], l % 2 == 0 ? expected : ramp[l]) << "lane " << l;
                             ASSERT_EQ (maskedPhase[l], p) << "lane " << l;
-                            scalarPhase[l] = p;
+                            scalarPhase.setLane (l, p);
                         }
                     }
                 }

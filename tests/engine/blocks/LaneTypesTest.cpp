@@ -1,0 +1,239 @@
+#include "engine/blocks/LaneTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+using namespace morvane;
+
+namespace
+{
+const float quietNaN = std::numeric_limits<float>::quiet_NaN();
+
+uint32_t bitsOfFloat (float x)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
+uint64_t bitsOfDouble (double x)
+{
+    uint64_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
+// Lane l of q against the float expected, to the bit (NaN matches NaN).
+void expectLanes (FloatQuad q, const float (&expected)[4], const char* what)
+{
+    for (int l = 0; l < 4; ++l)
+    {
+        const bool bothNaN = std::isnan (q[l]) && std::isnan (expected[l]);
+        EXPECT_TRUE (bothNaN || bitsOfFloat (q[l]) == bitsOfFloat (expected[l]))
+            << what << " lane " << l << ": " << q[l] << ", expected " << expected[l];
+    }
+}
+
+void expectLanes (MaskQuad m, const int32_t (&expected)[4], const char* what)
+{
+    for (int l = 0; l < 4; ++l)
+        EXPECT_EQ (m[l], expected[l]) << what << " lane " << l;
+}
+} // namespace
+
+TEST (LaneTypes, LanesKeepTheirOrderThroughConstructionLoadsStoresAndLaneAccess)
+{
+    const FloatQuad q = {1.0f, 2.0f, 3.0f, 4.0f};
+    expectLanes (q, {1.0f, 2.0f, 3.0f, 4.0f}, "constructed");
+    expectLanes (FloatQuad{}, {0.0f, 0.0f, 0.0f, 0.0f}, "empty braces");
+    expectLanes (splatQuad (-2.5f), {-2.5f, -2.5f, -2.5f, -2.5f}, "splat");
+
+    alignas (16) float memory[8] = {9.0f, 8.0f, 7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f};
+    expectLanes (loadQuad (memory + 4), {5.0f, 4.0f, 3.0f, 2.0f}, "aligned load");
+    expectLanes (loadQuadUnaligned (memory + 1), {8.0f, 7.0f, 6.0f, 5.0f}, "unaligned load");
+    storeQuad (memory, q);
+    EXPECT_EQ (memory[0], 1.0f);
+    EXPECT_EQ (memory[3], 4.0f);
+    EXPECT_EQ (memory[4], 5.0f) << "a store writes four lanes only";
+
+    for (int l = 0; l < 4; ++l)
+    {
+        FloatQuad changed = q;
+        changed.setLane (l, -1.0f);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ (changed[k], k == l ? -1.0f : q[k]) << "lane " << l << " set, lane " << k << " read";
+    }
+
+    const MaskQuad m = {-1, 7, INT32_MIN, INT32_MAX};
+    expectLanes (m, {-1, 7, INT32_MIN, INT32_MAX}, "mask constructed");
+    alignas (16) int32_t ints[4];
+    storeQuad (ints, m);
+    expectLanes (loadQuad (ints), {-1, 7, INT32_MIN, INT32_MAX}, "mask stored and loaded");
+    MaskQuad changedMask = m;
+    changedMask.setLane (2, 5);
+    expectLanes (changedMask, {-1, 7, 5, INT32_MAX}, "mask lane set");
+
+    const DoublePair p = {0.25, -1.0e300};
+    EXPECT_EQ (p[0], 0.25);
+    EXPECT_EQ (p[1], -1.0e300);
+    alignas (16) double doubles[2];
+    storePair (doubles, p);
+    EXPECT_EQ (doubles[0], 0.25);
+    EXPECT_EQ (loadPair (doubles)[1], -1.0e300);
+    const BitsPair b = {1u, 0xFFFFFFFF00000000u};
+    EXPECT_EQ (b[0], 1u);
+    EXPECT_EQ (b[1], 0xFFFFFFFF00000000u);
+}
+
+TEST (LaneTypes, ArithmeticIsTheScalarArithmeticOfEachLane)
+{
+    // Values whose sums, products and quotients round, so an operand order or lane mix-up shows.
+    const float a[4] = {0.1f, -3.7f, 1.0e-3f, 12345.678f};
+    const float b[4] = {0.3f, 1.0f / 3.0f, -7.0f, 1.0e-7f};
+    const FloatQuad qa = {a[0], a[1], a[2], a[3]};
+    const FloatQuad qb = {b[0], b[1], b[2], b[3]};
+    const float s = 0.7f;
+    float sum[4], difference[4], product[4], quotient[4], scaledLeft[4], scaledRight[4], fromScalar[4], over[4];
+    for (int l = 0; l < 4; ++l)
+    {
+        sum[l] = a[l] + b[l];
+        difference[l] = a[l] - b[l];
+        product[l] = a[l] * b[l];
+        quotient[l] = a[l] / b[l];
+        scaledLeft[l] = s * a[l];
+        scaledRight[l] = a[l] * s;
+        fromScalar[l] = s - a[l];
+        over[l] = s / a[l];
+    }
+    expectLanes (qa + qb, sum, "+");
+    expectLanes (qa - qb, difference, "-");
+    expectLanes (qa * qb, product, "*");
+    expectLanes (qa / qb, quotient, "/");
+    expectLanes (s * qa, scaledLeft, "scalar *");
+    expectLanes (qa * s, scaledRight, "* scalar");
+    expectLanes (s - qa, fromScalar, "scalar -");
+    expectLanes (s / qa, over, "scalar /");
+    FloatQuad accumulated = qa;
+    accumulated += qb;
+    expectLanes (accumulated, sum, "+=");
+
+    const DoublePair pa = {0.1, -3.7};
+    const DoublePair pb = {0.3, 1.0 / 3.0};
+    EXPECT_EQ ((pa * pb + 0.5)[1], -3.7 * (1.0 / 3.0) + 0.5);
+    EXPECT_EQ ((pa / pb - pb)[0], 0.1 / 0.3 - 0.3);
+    EXPECT_EQ ((2.0 * pa)[1], -7.4);
+
+    // Integer lanes wrap as two's complement; 64-bit shifts are logical.
+    const MaskQuad ma = {INT32_MAX, -5, 3, 0};
+    expectLanes (ma + 1, {INT32_MIN, -4, 4, 1}, "int +");
+    expectLanes (ma - MaskQuad{1, 1, 5, 0}, {INT32_MAX - 1, -6, -2, 0}, "int -");
+    expectLanes ((ma & 6) << 29, {static_cast<int32_t> (0xC0000000u), 1 << 30, 1 << 30, 0}, "and, shift");
+    expectLanes (~ma ^ MaskQuad{0, 0, -1, 0}, {INT32_MIN, 4, 3, -1}, "not, xor");
+    const BitsPair top = BitsPair::splat (0x8000000000000001u);
+    EXPECT_EQ ((top >> 63)[0], 1u);
+    EXPECT_EQ ((top << 1)[1], 2u);
+    EXPECT_EQ ((top + BitsPair{0x7FFFFFFFFFFFFFFFu, 1u})[0], 0u);
+    EXPECT_EQ ((top - BitsPair{2u, 1u})[1], 0x8000000000000000u);
+    EXPECT_EQ ((~top & 0xFFu)[0], 0xFEu);
+}
+
+TEST (LaneTypes, ComparisonsGiveWholeLaneMasksAndNaNComparesFalse)
+{
+    const FloatQuad a = {1.0f, 2.0f, quietNaN, -0.0f};
+    const FloatQuad b = {2.0f, 2.0f, 1.0f, 0.0f};
+    const struct
+    {
+        const char* name;
+        MaskQuad mask;
+        int32_t expected[4];
+    } cases[] = {
+        {"<", a < b, {-1, 0, 0, 0}},
+        {"<=", a <= b, {-1, -1, 0, -1}},
+        {">", a > b, {0, 0, 0, 0}},
+        {">=", a >= b, {0, -1, 0, -1}},
+        {"==", a == b, {0, -1, 0, -1}},
+        {"!=", a != b, {-1, 0, -1, 0}},
+        {"< scalar", a < 1.5f, {-1, 0, 0, -1}},
+        {"scalar <", 1.5f < a, {0, -1, 0, 0}},
+        {"int ==", MaskQuad{1, 2, 3, 4} == MaskQuad{1, 0, 3, 0}, {-1, 0, -1, 0}},
+        {"int !=", MaskQuad{1, 2, 3, 4} != 3, {-1, -1, 0, -1}},
+    };
+    for (const auto& c : cases)
+        expectLanes (c.mask, c.expected, c.name);
+
+    EXPECT_EQ (laneBits (a < b), 0x1);
+    EXPECT_EQ (laneBits (a >= b), 0xA);
+    EXPECT_EQ (laneBits (MaskQuad{0, -1, -1, -1}), 0xE);
+
+    const BitsPair high = DoublePair{1.0, 3.0} > DoublePair{2.0, 2.0};
+    EXPECT_EQ (high[0], 0u);
+    EXPECT_EQ (high[1], ~uint64_t{0});
+}
+
+TEST (LaneTypes, SelectMinAndMaxTakeTheLanesTheMaskOrOrderSays)
+{
+    const FloatQuad a = {1.0f, -2.0f, quietNaN, 5.0f};
+    const FloatQuad b = {3.0f, -4.0f, 0.5f, quietNaN};
+    expectLanes (selectQuad (MaskQuad{-1, 0, 0, -1}, a, b), {1.0f, -4.0f, 0.5f, 5.0f}, "select");
+    // a < b ? a : b and a > b ? a : b: the second operand where either is NaN.
+    expectLanes (minLanes (a, b), {1.0f, -4.0f, 0.5f, quietNaN}, "min");
+    expectLanes (maxLanes (a, b), {3.0f, -2.0f, 0.5f, quietNaN}, "max");
+    const DoublePair low = minLanes (DoublePair{10.0, 10.0}, DoublePair{std::nan (""), 11.0});
+    EXPECT_TRUE (std::isnan (low[0]));
+    EXPECT_EQ (low[1], 10.0);
+    const DoublePair chosen = selectPair (BitsPair{0u, ~uint64_t{0}}, DoublePair{1.0, 2.0}, DoublePair{3.0, 4.0});
+    EXPECT_EQ (chosen[0], 3.0);
+    EXPECT_EQ (chosen[1], 2.0);
+}
+
+TEST (LaneTypes, ShufflesPutEachLaneWhereTheirNamesSay)
+{
+    const FloatQuad a = {0.0f, 1.0f, 2.0f, 3.0f};
+    const FloatQuad b = {10.0f, 11.0f, 12.0f, 13.0f};
+    expectLanes (shuffled<2, 3, 0, 1> (a), {2.0f, 3.0f, 0.0f, 1.0f}, "shuffled 2 3 0 1");
+    expectLanes (shuffled<1, 0, 3, 2> (a), {1.0f, 0.0f, 3.0f, 2.0f}, "shuffled 1 0 3 2");
+    expectLanes (shuffled<0, 2, 0, 2> (a), {0.0f, 2.0f, 0.0f, 2.0f}, "shuffled 0 2 0 2");
+    expectLanes (shuffled<3, 3, 1, 0> (a), {3.0f, 3.0f, 1.0f, 0.0f}, "shuffled 3 3 1 0");
+    expectLanes (interleavedLow (a, b), {0.0f, 10.0f, 1.0f, 11.0f}, "interleavedLow");
+    expectLanes (interleavedHigh (a, b), {2.0f, 12.0f, 3.0f, 13.0f}, "interleavedHigh");
+    expectLanes (lowHalves (a, b), {0.0f, 1.0f, 10.0f, 11.0f}, "lowHalves");
+    expectLanes (highHalves (a, b), {2.0f, 3.0f, 12.0f, 13.0f}, "highHalves");
+}
+
+TEST (LaneTypes, ConversionsRoundAsTheScalarConversionsDo)
+{
+    // Truncation toward zero, as a cast; exact integers back.
+    expectLanes (truncatedToInts (FloatQuad{2.99f, -2.99f, -0.5f, 16777216.0f}), {2, -2, 0, 16777216}, "truncated");
+    expectLanes (toFloats (MaskQuad{-7, 0, 16777217, INT32_MIN}), {-7.0f, 0.0f, 16777216.0f, -2147483648.0f},
+                 "to floats");
+
+    const FloatQuad q = {0.1f, -0.2f, 1.0e-30f, 3.0e38f};
+    const DoublePair low = lowLanes (q);
+    const DoublePair high = highLanes (q);
+    EXPECT_EQ (low[0], static_cast<double> (0.1f));
+    EXPECT_EQ (low[1], static_cast<double> (-0.2f));
+    EXPECT_EQ (high[0], static_cast<double> (1.0e-30f));
+    EXPECT_EQ (high[1], static_cast<double> (3.0e38f));
+
+    // Each lane rounded once to float, low pair first; one pair leaves lanes 2 and 3 at 0.
+    const DoublePair x = {0.1, 1.0 / 3.0};
+    const DoublePair y = {-1.0e-40, 1.0e39};
+    expectLanes (joinLanes (x, y),
+                 {static_cast<float> (0.1), static_cast<float> (1.0 / 3.0), static_cast<float> (-1.0e-40),
+                  std::numeric_limits<float>::infinity()},
+                 "joined");
+    expectLanes (joinLanes (y), {static_cast<float> (-1.0e-40), std::numeric_limits<float>::infinity(), 0.0f, 0.0f},
+                 "joined alone");
+
+    // Bits as they are, both ways.
+    const MaskQuad bits = bitsOf (FloatQuad{-0.0f, 1.0f, 0.0f, quietNaN});
+    EXPECT_EQ (static_cast<uint32_t> (bits[0]), 0x80000000u);
+    EXPECT_EQ (bits[1], 0x3F800000);
+    EXPECT_EQ (floatsOf (MaskQuad{0x40490FDB, 0, 0, 0})[0], 3.14159274f);
+    EXPECT_EQ (bitsOf (DoublePair{-2.0, 0.5})[0], bitsOfDouble (-2.0));
+    EXPECT_EQ (doublesOf (BitsPair{0u, 0x3FF0000000000000u})[1], 1.0);
+}
