@@ -74,12 +74,32 @@ struct FloatQuad
         }
     }
 
+    // Lane 0 to 3 set to x: the lane swapped with lane 0, replaced there, and swapped back.
     void setLane (int lane, float x) noexcept
     {
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, v);
-        lanes[lane] = x;
-        v = _mm_load_ps (lanes);
+        switch (lane)
+        {
+            case 0:
+                v = _mm_move_ss (v, _mm_set_ss (x));
+                break;
+            case 1:
+                v = swappedWithFirst<0xE1> (v, x);
+                break;
+            case 2:
+                v = swappedWithFirst<0xC6> (v, x);
+                break;
+            default:
+                v = swappedWithFirst<0x27> (v, x);
+                break;
+        }
+    }
+
+private:
+    template <int Swap>
+    static __m128 swappedWithFirst (__m128 q, float x) noexcept
+    {
+        const __m128 swapped = _mm_move_ss (_mm_shuffle_ps (q, q, Swap), _mm_set_ss (x));
+        return _mm_shuffle_ps (swapped, swapped, Swap);
     }
 };
 
