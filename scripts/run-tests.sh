@@ -2,6 +2,8 @@
 # Installs what is missing, builds everything and runs every test.
 set -eu
 cd "$(dirname "$0")/.."
+# No compiler extension in the product code outside the one header that keys them (seconds, so first).
+bash tools/check-portable-source.sh
 bash scripts/install-deps.sh
 # A warning in the project's own code fails the build.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_WARNINGS_AS_ERRORS=ON

@@ -11,6 +11,7 @@
 // through renderMeasuredBlock, for bench/count-instructions.sh to count under callgrind (wall
 // time on a shared machine is noisy, instruction counts are not).
 
+#include "engine/blocks/CompilerSpecific.h"
 #include "processor/MorvaneProcessor.h"
 #include "processor/ParameterTable.h"
 #include "processor/state/FactoryPresets.h"
@@ -155,7 +156,7 @@ std::unique_ptr<MorvaneProcessor> preparedFor (const Case& c)
 }
 
 // The only code callgrind counts in "--count" runs.
-__attribute__ ((noinline)) void
+MORVANE_NOINLINE void
 renderMeasuredBlock (MorvaneProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     processor.processBlock (buffer, midi);
