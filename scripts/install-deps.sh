@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth x11-utils xdotool
     fonts-bebas-neue imagemagick
+    g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64
 )
 
 missing=()

@@ -18,3 +18,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
     ctest --test-dir build/sanitize --output-on-failure -j "$(nproc)"
 # Fuzz the state and preset readers for a bounded time (a separate clang build with sanitizers).
 MORVANE_FUZZ_SECONDS=${MORVANE_FUZZ_SECONDS:-30} bash tools/fuzz/run.sh
+# The Windows deliverables and tests, cross-built with MinGW-w64 and run under Wine.
+bash scripts/run-windows-tests.sh

@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#if JUCE_LINUX || JUCE_BSD
 #include <dlfcn.h>
+#endif
 
 namespace morvane_test
 {
@@ -13,6 +15,7 @@ namespace morvane_test
 // This stands in for the host's handler, reaching Xlib the way JUCE does, through the loaded library.
 inline void tolerateX11Errors()
 {
+#if JUCE_LINUX || JUCE_BSD
     using Handler = int (*) (void*, void*);
     using SetHandler = Handler (*) (Handler);
 
@@ -28,6 +31,8 @@ inline void tolerateX11Errors()
         return true;
     }();
     (void) installed;
+#endif
+    // Windows and macOS have no X server and nothing of the kind to stand in for.
 }
 
 // Without a reachable X display JUCE cannot create a top-level window at all (it crashes trying), so tests

@@ -19,6 +19,16 @@ namespace
 {
 const int factoryCount = morvane::getNumFactoryPresets();
 
+// MinGW's C library has no setenv.
+void setEnvironmentVariable (const char* name, const std::string& value)
+{
+#if JUCE_WINDOWS
+    _putenv_s (name, value.c_str());
+#else
+    setenv (name, value.c_str(), 1);
+#endif
+}
+
 // The box's whole item list as lines: "# heading", "---", or "id text" with " (disabled)" when greyed out.
 juce::StringArray menuOutline (const juce::ComboBox& box)
 {
@@ -361,7 +371,7 @@ TEST_F (PresetMenu, ShowPresetsFolderOpensThatFolder)
     ASSERT_TRUE (opener.setExecutePermission (true));
 
     const std::string previousPath = std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "";
-    setenv ("PATH", (bin.getFullPathName().toStdString() + ":" + previousPath).c_str(), 1);
+    setEnvironmentVariable ("PATH", bin.getFullPathName().toStdString() + ":" + previousPath);
 
     openEditor();
     choose (4);
@@ -373,7 +383,7 @@ TEST_F (PresetMenu, ShowPresetsFolderOpensThatFolder)
     EXPECT_TRUE (dispatchUntil ([&] { return record.existsAsFile(); }));
     EXPECT_EQ (record.loadFileAsString(), home.presetFolder().getFullPathName());
 
-    setenv ("PATH", previousPath.c_str(), 1);
+    setEnvironmentVariable ("PATH", previousPath);
 }
 
 TEST_F (PresetDialogs, SaveDialogLooksAsIntended)

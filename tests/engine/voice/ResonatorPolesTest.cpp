@@ -18,13 +18,15 @@ using namespace morvane::sourcetest;
 namespace
 {
 using Real = long double;
+// M_PIl is the GNU C library's alone.
+constexpr Real longPi = 3.141592653589793238462643383279502884L;
 
 constexpr float rates[] = {22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f, 384000.0f, 768000.0f, 1536000.0f};
 
 // y = a y1 - b y2: both poles inside the unit circle exactly when b < 1 and |a| < 1 + b.
 bool twoPoleInside (Real a, Real b) { return b < 1.0L && std::fabs (a) < 1.0L + b; }
 
-Real twoPoleHz (Real a, Real b, Real rate) { return std::acos (a / (2.0L * std::sqrt (b))) * rate / (2.0L * M_PIl); }
+Real twoPoleHz (Real a, Real b, Real rate) { return std::acos (a / (2.0L * std::sqrt (b))) * rate / (2.0L * longPi); }
 
 // Seconds to fall by 6.9 nepers; worked out in long double, compared as gtest compares, in double.
 double twoPoleDecaySeconds (Real b, Real rate)
@@ -103,7 +105,7 @@ TEST (ResonatorPoles, BellPartialsTurnInsideTheCircleAndInTuneAtEveryRate)
                     const Real hz = std::min (static_cast<Real> (0.45f * rate),
                                               static_cast<Real> (bells.ratios[i / 2]) * noteHz (note) + p.offsetHz[i]);
                     const Real turn = std::atan2 (static_cast<Real> (p.s[i]), static_cast<Real> (p.c[i]));
-                    EXPECT_NEAR (centsBetween (turn * rate / (2.0L * M_PIl), hz), 0.0, 0.05) << "partial " << i;
+                    EXPECT_NEAR (centsBetween (turn * rate / (2.0L * longPi), hz), 0.0, 0.05) << "partial " << i;
                 }
             }
 }

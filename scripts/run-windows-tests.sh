@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The Windows lane of scripts/run-tests.sh: cross-builds the Windows deliverables and test programs with
+# MinGW-w64 under build/windows and runs the tests under Wine, in a fresh Wine prefix, on a virtual display.
+set -eu
+cd "$(dirname "$0")/.."
+# libpng and libjpeg for the target, once (kept in the build tree).
+bash scripts/build-windows-deps.sh build/windows-deps
+cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_WARNINGS_AS_ERRORS=ON \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake \
+    -DMORVANE_WINDOWS_DEPS_PREFIX="$PWD/build/windows-deps/prefix" \
+    -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5
+# Only what the tests run: the engine's tests for now (the plug-in's own follow once it builds for Windows).
+cmake --build build/windows --target morvane_engine_tests morvane_engine_slow_tests
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash tools/wine/session.sh ctest --test-dir build/windows --output-on-failure -j "$(nproc)" -R '^morvane_engine'
