@@ -5,7 +5,9 @@
 #include <exception>
 #include <vector>
 
+#if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
+#endif
 
 namespace morvane
 {
@@ -14,6 +16,7 @@ std::thread startThread (std::function<void()> job) { return std::thread (std::m
 juce::Image unclearedImage (juce::Image::PixelFormat format, int width, int height)
 {
     juce::Image image (format, width, height, false, juce::NativeImageType());
+#if defined(MADV_HUGEPAGE)
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
     constexpr auto largePage = static_cast<std::uintptr_t> (2 * 1024 * 1024);
@@ -24,6 +27,9 @@ juce::Image unclearedImage (juce::Image::PixelFormat format, int width, int heig
     // Only advice: where the kernel has no large pages the image is mapped as before.
     if (end > begin)
         madvise (reinterpret_cast<void*> (begin), end - begin, MADV_HUGEPAGE);
+#endif
+    // Elsewhere (Windows, macOS) there is no such advice for memory already allocated; large pages there
+    // are only had when allocating, with a privilege a plug-in cannot count on.
     return image;
 }
 
