@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <emmintrin.h>
 
 namespace morvane
@@ -43,10 +45,7 @@ struct MaskQuad
 
     void setLane (int lane, int32_t x) noexcept
     {
-        alignas (16) int32_t lanes[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (lanes), v);
-        lanes[lane] = x;
-        v = _mm_load_si128 (reinterpret_cast<const __m128i*> (lanes));
+        std::memcpy (reinterpret_cast<char*> (&v) + sizeof x * static_cast<size_t> (lane), &x, sizeof x);
     }
 };
 
@@ -74,32 +73,10 @@ struct FloatQuad
         }
     }
 
-    // Lane 0 to 3 set to x: the lane swapped with lane 0, replaced there, and swapped back.
+    // Lane 0 to 3 set to x, as a store of one float where the quad is in memory.
     void setLane (int lane, float x) noexcept
     {
-        switch (lane)
-        {
-            case 0:
-                v = _mm_move_ss (v, _mm_set_ss (x));
-                break;
-            case 1:
-                v = swappedWithFirst<0xE1> (v, x);
-                break;
-            case 2:
-                v = swappedWithFirst<0xC6> (v, x);
-                break;
-            default:
-                v = swappedWithFirst<0x27> (v, x);
-                break;
-        }
-    }
-
-private:
-    template <int Swap>
-    static __m128 swappedWithFirst (__m128 q, float x) noexcept
-    {
-        const __m128 swapped = _mm_move_ss (_mm_shuffle_ps (q, q, Swap), _mm_set_ss (x));
-        return _mm_shuffle_ps (swapped, swapped, Swap);
+        std::memcpy (reinterpret_cast<char*> (&v) + sizeof x * static_cast<size_t> (lane), &x, sizeof x);
     }
 };
 
