@@ -9,7 +9,8 @@ cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_WARNIN
     -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake \
     -DMORVANE_WINDOWS_DEPS_PREFIX="$PWD/build/windows-deps/prefix" \
     -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5
-# Only what the tests run: the engine's tests for now (the plug-in's own follow once it builds for Windows).
-cmake --build build/windows --target morvane_engine_tests morvane_engine_slow_tests
+# Only the deliverables and what the tests run.
+cmake --build build/windows --target Morvane_VST3 Morvane_Standalone morvane_host_check \
+    morvane_engine_tests morvane_engine_slow_tests morvane_processor_tests
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash tools/wine/session.sh ctest --test-dir build/windows --output-on-failure -j "$(nproc)" -R '^morvane_engine'
+    bash tools/wine/session.sh ctest --test-dir build/windows --output-on-failure -j "$(nproc)"

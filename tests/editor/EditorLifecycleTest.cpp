@@ -15,12 +15,25 @@ std::unique_ptr<MorvaneEditor> openEditor (MorvaneProcessor& processor)
     return std::unique_ptr<MorvaneEditor> (dynamic_cast<MorvaneEditor*> (processor.createEditor()));
 }
 
+#if JUCE_WINDOWS
+// The C runtime's heap block by block, the large ones (such as the art images) among them.
+size_t heapInUse()
+{
+    _HEAPINFO entry{};
+    size_t used = 0;
+    while (_heapwalk (&entry) == _HEAPOK)
+        if (entry._useflag == _USEDENTRY)
+            used += entry._size;
+    return used;
+}
+#else
 // Large blocks such as the art images are mapped on their own, so both kinds count.
 size_t heapInUse()
 {
     const auto info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
+#endif
 
 // A host closes and reopens the window at will: the editor only reads the processor, and takes
 // everything it made with it.

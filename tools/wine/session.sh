@@ -21,7 +21,9 @@ trap finish EXIT
 # A persistent wineserver and a first program, so that the prefix is complete and Wine's device services
 # are up before any test starts (a test started alongside them could hang on a pipe they held).
 wineserver -p > /dev/null 2>&1
-if ! wine cmd /c exit > "$session/first-start.log" 2>&1; then
+settings="Z:$(realpath "$(dirname "$0")/session.reg" | tr / '\\')"
+if ! wine cmd /c exit > "$session/first-start.log" 2>&1 ||
+    ! wine reg import "$settings" >> "$session/first-start.log" 2>&1; then
     echo "Wine could not start in a fresh prefix:" >&2
     cat "$session/first-start.log" >&2
     exit 1
