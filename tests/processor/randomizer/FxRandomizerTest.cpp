@@ -49,6 +49,29 @@ int gateStepsOn (const FxRandomization& roll)
         on += valueOf (roll, "gate" + std::to_string (i)) > 0.5f ? 1 : 0;
     return on;
 }
+
+// A neutral starting point that no limit touches.
+FxCharacter neutral()
+{
+    FxCharacter v;
+    v.wrell = 0.2f;
+    v.morvane = 0.1f;
+    v.ringMix = 0.1f;
+    v.ringFreq = 50.0f;
+    v.wobble = 0.2f;
+    v.distType = 0;
+    v.distDrive = 0.3f;
+    v.distTone = 0.5f;
+    v.distMix = 0.5f;
+    v.gateDepth = 0.0f;
+    v.delayMix = 0.1f;
+    v.delayFeedback = 0.2f;
+    v.reverbMix = 0.2f;
+    v.reverbSize = 0.5f;
+    v.cutoff = 1000.0f;
+    v.resonance = 0.2f;
+    return v;
+}
 } // namespace
 
 TEST (FxRandomizer, SameSeedAndPreviousGiveIdenticalRecords)
@@ -299,28 +322,6 @@ TEST (FxRandomizer, OutputCarriesChoicesAndGateSteps)
 
 TEST (FxRandomizer, LimitsKeepTheMixUsable)
 {
-    // A neutral starting point that no limit touches.
-    const auto neutral = []
-    {
-        FxCharacter v;
-        v.wrell = 0.2f;
-        v.morvane = 0.1f;
-        v.ringMix = 0.1f;
-        v.ringFreq = 50.0f;
-        v.wobble = 0.2f;
-        v.distType = 0;
-        v.distDrive = 0.3f;
-        v.distTone = 0.5f;
-        v.distMix = 0.5f;
-        v.gateDepth = 0.0f;
-        v.delayMix = 0.1f;
-        v.delayFeedback = 0.2f;
-        v.reverbMix = 0.2f;
-        v.reverbSize = 0.5f;
-        v.cutoff = 1000.0f;
-        v.resonance = 0.2f;
-        return v;
-    };
 
     {
         auto v = neutral();
@@ -459,27 +460,6 @@ TEST (FxRandomizer, LimitsAtTheirThresholdsAndCaps)
 {
     const auto up = [] (float x) { return std::nextafter (x, 2.0f * x + 1.0f); };
     const auto down = [] (float x) { return std::nextafter (x, -1.0f); };
-    const auto neutral = []
-    {
-        FxCharacter v;
-        v.wrell = 0.2f;
-        v.morvane = 0.1f;
-        v.ringMix = 0.1f;
-        v.ringFreq = 50.0f;
-        v.wobble = 0.2f;
-        v.distType = 0;
-        v.distDrive = 0.3f;
-        v.distTone = 0.5f;
-        v.distMix = 0.5f;
-        v.gateDepth = 0.0f;
-        v.delayMix = 0.1f;
-        v.delayFeedback = 0.2f;
-        v.reverbMix = 0.2f;
-        v.reverbSize = 0.5f;
-        v.cutoff = 1000.0f;
-        v.resonance = 0.2f;
-        return v;
-    };
 
     using Field = float FxCharacter::*;
     struct Setting
