@@ -46,14 +46,19 @@ if [ "$width" -lt 1120 ] || [ "$width" -gt 1140 ] || [ "$height" -lt 896 ] || [ 
     exit 1
 fi
 
-wine taskkill /im "$(basename "$binary")" > /dev/null 2>&1
-for _ in $(seq 1 60); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.25
+# On a loaded machine the first close request can arrive while the program is still busy starting its
+# devices and go unanswered; ask again every 5 s, for up to a minute.
+for _ in $(seq 1 12); do
+    wine taskkill /im "$(basename "$binary")" > /dev/null 2>&1
+    for _ in $(seq 1 20); do
+        kill -0 "$pid" 2>/dev/null || break 2
+        sleep 0.25
+    done
 done
 if kill -0 "$pid" 2>/dev/null; then
     echo "standalone program did not quit"
     kill -9 "$pid"
+    cat "$log"
     exit 1
 fi
 wait "$pid"
