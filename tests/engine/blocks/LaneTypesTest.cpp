@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace morvane;
 
@@ -236,4 +240,257 @@ TEST (LaneTypes, ConversionsRoundAsTheScalarConversionsDo)
     EXPECT_EQ (floatsOf (MaskQuad{0x40490FDB, 0, 0, 0})[0], 3.14159274f);
     EXPECT_EQ (bitsOf (DoublePair{-2.0, 0.5})[0], bitsOfDouble (-2.0));
     EXPECT_EQ (doublesOf (BitsPair{0u, 0x3FF0000000000000u})[1], 1.0);
+}
+
+namespace
+{
+const float infinity = std::numeric_limits<float>::infinity();
+
+// Values at the thresholds the engine compares with, each with the floats one step either side
+// (+0 is the one below the smallest denormal), then -0, the infinities, the NaNs and a few more:
+// 32, eight quads.
+std::vector<float> comparedFloats()
+{
+    std::vector<float> values;
+    for (const float v : {1.0f, -1.0f, 0.999f, 0.45f, 0.0005f, std::numeric_limits<float>::min(),
+                          std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max()})
+        for (const float x : {std::nextafter (v, -infinity), v, std::nextafter (v, infinity)})
+            values.push_back (x);
+    for (const float x : {-0.0f, infinity, -infinity, quietNaN, -quietNaN, -std::numeric_limits<float>::denorm_min(),
+                          -std::numeric_limits<float>::max(), 0.5f})
+        values.push_back (x);
+    return values;
+}
+
+std::vector<double> comparedDoubles()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> values;
+    for (const double v : {1.0, -1.0, 0.5, std::numeric_limits<double>::min(),
+                           std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()})
+        for (const double x : {std::nextafter (v, -inf), v, std::nextafter (v, inf)})
+            values.push_back (x);
+    for (const double x : {0.0, -0.0, inf, -inf, std::nan (""), -std::nan ("")})
+        values.push_back (x);
+    return values;
+}
+
+// Every lane of one operation checked against its scalar form; the first few that differ are shown.
+class LaneReport
+{
+public:
+    explicit LaneReport (std::string name) : what (std::move (name)) {}
+
+    template <typename Describe>
+    void check (bool same, Describe&& describe)
+    {
+        ++checked;
+        if (same)
+            return;
+        if (++wrong <= 4)
+            examples << "\n    " << describe();
+    }
+
+    ~LaneReport()
+    {
+        EXPECT_EQ (wrong, 0) << what << ": " << wrong << " of " << checked << " lanes differ from the scalar form, as"
+                             << examples.str();
+    }
+
+private:
+    std::string what;
+    int checked = 0;
+    int wrong = 0;
+    std::ostringstream examples;
+};
+
+struct FloatComparison
+{
+    const char* name;
+    bool (*scalar) (float, float);
+    MaskQuad (*quads) (FloatQuad, FloatQuad);
+    MaskQuad (*quadScalar) (FloatQuad, float); // null where the lane types have no such form
+    MaskQuad (*scalarQuad) (float, FloatQuad);
+};
+
+const FloatComparison floatComparisons[] = {
+    {"<", [] (float a, float b) { return a < b; }, [] (FloatQuad a, FloatQuad b) { return a < b; },
+     [] (FloatQuad a, float b) { return a < b; }, [] (float a, FloatQuad b) { return a < b; }},
+    {"<=", [] (float a, float b) { return a <= b; }, [] (FloatQuad a, FloatQuad b) { return a <= b; },
+     [] (FloatQuad a, float b) { return a <= b; }, [] (float a, FloatQuad b) { return a <= b; }},
+    {">", [] (float a, float b) { return a > b; }, [] (FloatQuad a, FloatQuad b) { return a > b; },
+     [] (FloatQuad a, float b) { return a > b; }, [] (float a, FloatQuad b) { return a > b; }},
+    {">=", [] (float a, float b) { return a >= b; }, [] (FloatQuad a, FloatQuad b) { return a >= b; },
+     [] (FloatQuad a, float b) { return a >= b; }, [] (float a, FloatQuad b) { return a >= b; }},
+    {"==", [] (float a, float b) { return a == b; }, [] (FloatQuad a, FloatQuad b) { return a == b; }, nullptr,
+     nullptr},
+    {"!=", [] (float a, float b) { return a != b; }, [] (FloatQuad a, FloatQuad b) { return a != b; }, nullptr,
+     nullptr},
+};
+
+std::string text (float x)
+{
+    std::ostringstream s;
+    s.precision (9);
+    s << x;
+    return s.str();
+}
+
+std::string lanePair (const char* op, float a, float b) { return text (a) + " " + op + " " + text (b); }
+
+std::string lanesOf (const float (&a)[4])
+{
+    return "{" + text (a[0]) + ", " + text (a[1]) + ", " + text (a[2]) + ", " + text (a[3]) + "}";
+}
+
+// One comparison's mask against the scalar operator on lanes (a[l], b[l]), and what selectQuad makes of
+// the mask with those operands.
+void checkMask (LaneReport& masks,
+                LaneReport& selects,
+                const FloatComparison& c,
+                MaskQuad mask,
+                const float (&a)[4],
+                const float (&b)[4],
+                FloatQuad chosen)
+{
+    int bits = 0;
+    for (int l = 0; l < 4; ++l)
+    {
+        const bool scalar = c.scalar (a[l], b[l]);
+        bits |= scalar ? 1 << l : 0;
+        masks.check (
+            mask[l] == (scalar ? -1 : 0),
+            [&] { return lanePair (c.name, a[l], b[l]) + (mask[l] != 0 ? " in the lanes" : " not in the lanes"); });
+        selects.check (bitsOfFloat (chosen[l]) == bitsOfFloat (scalar ? a[l] : b[l]),
+                       [&] { return "select on " + lanePair (c.name, a[l], b[l]); });
+    }
+    masks.check (laneBits (mask) == bits,
+                 [&] { return "laneBits of " + lanesOf (a) + " " + c.name + " " + lanesOf (b); });
+}
+} // namespace
+
+TEST (LaneTypes, EveryComparisonMinMaxAndSelectIsTheScalarFormLaneByLane)
+{
+    // Every pair of the values below, four pairs to a quad: equal lanes, lanes one float step apart,
+    // both zeros, the infinities and NaN, against the scalar operator, a < b ? a : b and
+    // a > b ? a : b, compared to the bit.
+    const std::vector<float> values = comparedFloats();
+    ASSERT_EQ (values.size() % 4, 0u);
+    struct Lanes
+    {
+        float a[4], b[4];
+    };
+    // Each (a, b) once, both sides changing from lane to lane.
+    const size_t n = values.size();
+    std::vector<Lanes> lanes (n * n / 4);
+    for (size_t i = 0; i < n * n; ++i)
+    {
+        lanes[i / 4].a[i % 4] = values[i % n];
+        lanes[i / 4].b[i % 4] = values[(i / n + i) % n];
+    }
+    const auto quadOf = [] (const float (&x)[4]) { return FloatQuad{x[0], x[1], x[2], x[3]}; };
+
+    for (const auto& c : floatComparisons)
+    {
+        const std::string name = c.name;
+        LaneReport quads ("quad " + name + " quad"), quadSelects ("selectQuad of quad " + name + " quad");
+        LaneReport quadScalar ("quad " + name + " scalar"),
+            quadScalarSelects ("selectQuad of quad " + name + " scalar");
+        LaneReport scalarQuad ("scalar " + name + " quad"),
+            scalarQuadSelects ("selectQuad of scalar " + name + " quad");
+        for (const auto& q : lanes)
+        {
+            const FloatQuad qa = quadOf (q.a);
+            const FloatQuad qb = quadOf (q.b);
+            const MaskQuad m = c.quads (qa, qb);
+            checkMask (quads, quadSelects, c, m, q.a, q.b, selectQuad (m, qa, qb));
+        }
+        if (c.quadScalar == nullptr)
+            continue;
+        for (const float s : values)
+        {
+            const float same[4] = {s, s, s, s};
+            for (size_t k = 0; k < n; k += 4)
+            {
+                const float x[4] = {values[k], values[k + 1], values[k + 2], values[k + 3]};
+                const FloatQuad qx = quadOf (x);
+                const MaskQuad right = c.quadScalar (qx, s);
+                checkMask (quadScalar, quadScalarSelects, c, right, x, same, selectQuad (right, qx, splatQuad (s)));
+                const MaskQuad left = c.scalarQuad (s, qx);
+                checkMask (scalarQuad, scalarQuadSelects, c, left, same, x, selectQuad (left, splatQuad (s), qx));
+            }
+        }
+    }
+
+    {
+        LaneReport mins ("minLanes"), maxes ("maxLanes");
+        for (const auto& q : lanes)
+        {
+            const FloatQuad low = minLanes (quadOf (q.a), quadOf (q.b));
+            const FloatQuad high = maxLanes (quadOf (q.a), quadOf (q.b));
+            for (int l = 0; l < 4; ++l)
+            {
+                const float a = q.a[l];
+                const float b = q.b[l];
+                mins.check (bitsOfFloat (low[l]) == bitsOfFloat (a < b ? a : b),
+                            [&] { return "min of " + text (a) + ", " + text (b) + " gave " + text (low[l]); });
+                maxes.check (bitsOfFloat (high[l]) == bitsOfFloat (a > b ? a : b),
+                             [&] { return "max of " + text (a) + ", " + text (b) + " gave " + text (high[l]); });
+            }
+        }
+    }
+
+    // Pairs: >, the select of its mask and minLanes; every pair of values in the low lane, neighbours
+    // in the table in the high one.
+    {
+        const std::vector<double> doubles = comparedDoubles();
+        LaneReport greater ("pair > pair"), selects ("selectPair of pair > pair"), mins ("minLanes of pairs");
+        for (const double x0 : doubles)
+            for (size_t k = 0; k < doubles.size(); ++k)
+            {
+                const double a[2] = {x0, doubles[k]};
+                const double b[2] = {doubles[k], doubles[(k + 1) % doubles.size()]};
+                const DoublePair pa = {a[0], a[1]};
+                const DoublePair pb = {b[0], b[1]};
+                const BitsPair mask = pa > pb;
+                const DoublePair chosen = selectPair (mask, pa, pb);
+                const DoublePair low = minLanes (pa, pb);
+                for (int l = 0; l < 2; ++l)
+                {
+                    auto both = [&] (const char* op)
+                    {
+                        std::ostringstream s;
+                        s.precision (17);
+                        s << a[l] << " " << op << " " << b[l] << " in lane " << l;
+                        return s.str();
+                    };
+                    const bool scalar = a[l] > b[l];
+                    greater.check (mask[l] == (scalar ? ~uint64_t{0} : 0u), [&] { return both (">"); });
+                    selects.check (bitsOfDouble (chosen[l]) == bitsOfDouble (scalar ? a[l] : b[l]),
+                                   [&] { return both ("select >"); });
+                    mins.check (bitsOfDouble (low[l]) == bitsOfDouble (a[l] < b[l] ? a[l] : b[l]),
+                                [&] { return both ("min"); });
+                }
+            }
+    }
+
+    // Integer lanes: == and != against each other and != against a scalar, at the ends of the range.
+    {
+        const int32_t ints[] = {INT32_MIN, INT32_MIN + 1, -2, -1, 0, 1, 2, INT32_MAX - 1, INT32_MAX};
+        LaneReport equal ("int quad == quad"), unequal ("int quad != quad"), unequalScalar ("int quad != scalar");
+        for (const int32_t s : ints)
+            for (const int32_t x : ints)
+            {
+                const MaskQuad q = {x, s, x, s};
+                const MaskQuad other = MaskQuad::splat (s);
+                for (int l = 0; l < 4; ++l)
+                {
+                    const int32_t lane = l % 2 == 0 ? x : s;
+                    const auto describe = [&] { return std::to_string (lane) + " against " + std::to_string (s); };
+                    equal.check ((q == other)[l] == (lane == s ? -1 : 0), describe);
+                    unequal.check ((q != other)[l] == (lane != s ? -1 : 0), describe);
+                    unequalScalar.check ((q != s)[l] == (lane != s ? -1 : 0), describe);
+                }
+            }
+    }
 }

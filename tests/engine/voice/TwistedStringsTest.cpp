@@ -1,3 +1,4 @@
+#include "engine/PlainWalks.h"
 #include "engine/SourceHarness.h"
 
 #include "engine/blocks/RandomWalk.h"
@@ -243,5 +244,57 @@ TEST (TwistedStrings, DriftValueIsTheWalksValueAfterTheBlocksFirstStep)
         }
         EXPECT_GE (segmentsEnded, 200) << sampleRate;
         EXPECT_GE (endsAfterTheFirstStep, 150) << sampleRate;
+    }
+}
+
+TEST (TwistedStrings, DriftWalksLandingOnExactlyOneEndTheSegmentOnThatStep)
+{
+    // As above, with one walk in turn set now and then where a step of the next block lands on
+    // exactly 1: the block's first step, a middle one or its last (where the lanes look at the
+    // last phase alone to find the walks that end a segment).
+    constexpr int lengths[] = {16, 16, 13, 16, 16, 16, 5, 16, 1, 16, 9, 16, 16, 15};
+    constexpr int players = TwistedStrings::numPlayers;
+    for (const float sampleRate : walktest::sampleRates)
+    {
+        TwistedStrings s;
+        s.sampleRate = sampleRate;
+        s.startNote (62, noteHz (62), 1.0f);
+        walktest::PlainWalks<players> plain;
+        for (int i = 0; i < players; ++i)
+            plain.walks[i].increment = s.lanes.walkIncrement[i];
+        plain.rng = s.rng;
+        for (size_t block = 0; plain.segmentEnds < 300; ++block)
+        {
+            const int length = lengths[block % std::size (lengths)];
+            if (block % 8 == 0)
+            {
+                const int k = plain.planted;
+                const int at[3] = {1, length / 2 + 1, length};
+                plain.plantLanding (k % players, at[static_cast<size_t> ((k / players) % 3)],
+                                    s.lanes.walkPhase[k % players]);
+                ASSERT_FALSE (HasFatalFailure());
+            }
+            float expected[players];
+            for (int i = 0; i < players; ++i)
+            {
+                expected[i] = plain.advance (i);
+                for (int k = 1; k < length; ++k)
+                    plain.step (i);
+            }
+            alignas (16) float value[StringLanes::size];
+            s.stepDrift (length, value);
+            for (int i = 0; i < players; ++i)
+            {
+                ASSERT_TRUE (walktest::sameWalk (s.lanes.walkPrevious[i], s.lanes.walkNext[i], s.lanes.walkPhase[i],
+                                                 plain.walks[i]))
+                    << "player " << i << " block " << block << " at " << sampleRate;
+                // The lanes take the cosine from another kernel; the two agree to a few float steps.
+                ASSERT_NEAR (value[i], expected[i], 1.0e-6f)
+                    << "player " << i << " block " << block << " at " << sampleRate;
+            }
+            ASSERT_EQ (s.rng.state, plain.rng.state) << "block " << block << " at " << sampleRate;
+        }
+        EXPECT_GE (plain.exactLandings, plain.planted) << sampleRate;
+        EXPECT_GE (plain.planted, 250) << sampleRate;
     }
 }
