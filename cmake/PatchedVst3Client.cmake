@@ -1,9 +1,13 @@
 # JUCE's VST3 client as the bundle ships it: Debian's JUCE 7.0.5 wrapper source with one patch of ours,
-# cmake/patches/juce-7.0.5-vst3-client.patch, which mends two faults a host meets through the bundle:
+# cmake/patches/juce-7.0.5-vst3-client.patch, which mends faults a host meets through the bundle (the patch
+# says what each mend does and why):
 # - a saved state whose private-data size (JUCE's trailer after the plug-in's own data) does not fit the
 #   data, as after one bad byte in a project file, made setStateInformation read through a wild pointer;
 # - a block longer than the maximum the host prepared with overran the client's scratch buffers (a
-#   prepared maximum of 0 sized them for nothing at all).
+#   prepared maximum of 0 sized them for nothing at all);
+# - a program chosen through the program parameter on a thread other than JUCE's message thread (on Linux
+#   with no editor open, any host thread) left the controller's and the host's values stale;
+# - a switch or choice sent a value between its steps read back that value, not the step it holds.
 # Only the wrapper's source is copied and patched into the build tree; every other file of JUCE stays
 # Debian's. Configuring stops when the patch does not apply exactly, as after a change to Debian's JUCE.
 
@@ -35,7 +39,7 @@ if(NOT morvane_patch_result EQUAL 0)
     message(FATAL_ERROR
         "${morvane_client_patch} no longer applies to ${morvane_debian_client}/VST3/juce_VST3_Wrapper.cpp "
         "(has Debian's JUCE changed?). Re-make the patch against that file, or drop it if JUCE has mended "
-        "both faults itself.\n${morvane_patch_output}")
+        "these faults itself.\n${morvane_patch_output}")
 endif()
 
 # The wrapper includes its neighbours by relative path; those and its unity file stay Debian's.

@@ -4,6 +4,7 @@
 #include "Check.h"
 #include "ExpectedParameters.h"
 #include "HostMisuse.h"
+#include "HostReadBack.h"
 #include "StateAndPrograms.h"
 #include "processor/ParameterTable.h"
 
@@ -271,6 +272,9 @@ int main (int argc, char** argv)
     checkBlocksPastThePreparedMaximum (formats, description, check);
     checkRestoreAfterTheListGrew (formats, description, home, check);
     checkSwitchesHoldOffOrOn (formats, description, check);
+    checkProgramChangesReachTheHost (formats, description, check);
+    checkHostReadsTheHeldSteps (formats, description, check);
+    checkRestoresAfterRandomPrograms (formats, description, check);
 
     if (check.failures == 0)
         std::cout << "host check passed" << std::endl;

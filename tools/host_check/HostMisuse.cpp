@@ -1,5 +1,7 @@
 #include "HostMisuse.h"
 
+#include "HostAccess.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,22 +13,6 @@ namespace
 {
 constexpr int numOwnParameters = 71;
 constexpr double sampleRate = 48000.0;
-
-std::unique_ptr<juce::AudioPluginInstance>
-create (juce::AudioPluginFormatManager& formats, const juce::PluginDescription& description, Check& check)
-{
-    juce::String error;
-    auto instance = formats.createPluginInstance (description, sampleRate, 512, error);
-    check.expect (instance != nullptr, "instance created (" + error + ")");
-    return instance;
-}
-
-juce::MemoryBlock stateOf (juce::AudioPluginInstance& instance)
-{
-    juce::MemoryBlock block;
-    instance.getStateInformation (block);
-    return block;
-}
 
 // The host state with one byte of the component's state changed: JUCE's host keeps the component's state in
 // base64, and JUCE's client ends it with its private data, that data's size as 64 bits and an identifier.
