@@ -7,11 +7,14 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <shlobj.h>
 #include <windows.h>
 #else
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -163,8 +166,40 @@ juce::String nameOnDisk (const juce::File& file)
     if (search == INVALID_HANDLE_VALUE)
         return file.getFileName();
     FindClose (search);
+    // The search also matches an entry's short 8.3 name: only an entry whose own name is this one counts.
     const juce::String name (found.cFileName);
-    return name.equalsIgnoreCase (file.getFileName()) ? name : file.getFileName();
+    return sameEntry (name, file.getFileName()) ? name : file.getFileName();
+}
+
+bool sameEntry (const juce::String& a, const juce::String& b)
+{
+    return CompareStringOrdinal (a.toWideCharPointer(), -1, b.toWideCharPointer(), -1, TRUE) == CSTR_EQUAL;
+}
+
+bool isDeviceName (const juce::String& fileName)
+{
+    // Windows looks at the part before the first dot, without the spaces that end it.
+    const auto stem = fileName.upToFirstOccurrenceOf (".", false, false).trimCharactersAtEnd (" ").toUpperCase();
+    for (const auto* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+        if (stem == device)
+            return true;
+    if (stem.length() != 4 || !(stem.startsWith ("COM") || stem.startsWith ("LPT")))
+        return false;
+    const auto digit = stem[3];
+    return (digit >= '1' && digit <= '9') || digit == 0xb9 || digit == 0xb2 || digit == 0xb3;
+}
+
+juce::File userFolder (UserFolder folder)
+{
+    // The call JUCE's special locations make; its path is checked here before anything is built on it.
+    WCHAR path[MAX_PATH + 256] = {};
+    const auto type = folder == UserFolder::documents ? CSIDL_PERSONAL : CSIDL_APPDATA;
+    if (SHGetSpecialFolderPathW (nullptr, path, type, FALSE) == 0)
+        return {};
+    const juce::String text (path);
+    const auto onDrive = juce::CharacterFunctions::isLetter (text[0]) && text[1] == ':' && text[2] == '\\';
+    const auto onShare = text.startsWith ("\\\\") && text.length() > 2;
+    return onDrive || onShare ? juce::File (text) : juce::File();
 }
 
 #else
@@ -275,6 +310,24 @@ MoveResult moveWithoutReplacing (const juce::File& source, const juce::File& tar
 bool removeFile (const juce::File& file) { return ::unlink (pathOf (file)) == 0; }
 
 juce::String nameOnDisk (const juce::File& file) { return file.getFileName(); }
+
+bool sameEntry (const juce::String& a, const juce::String& b) { return a == b; }
+
+bool isDeviceName (const juce::String&) { return false; }
+
+juce::File userFolder (UserFolder folder)
+{
+    // JUCE builds both from HOME (or, without it, the account's home) as it stands: an empty one puts them
+    // under /, a relative one under the working folder.
+    const char* home = std::getenv ("HOME");
+    if (home == nullptr)
+        if (const auto* account = ::getpwuid (::getuid()))
+            home = account->pw_dir;
+    if (home == nullptr || home[0] != '/')
+        return {};
+    return juce::File::getSpecialLocation (folder == UserFolder::documents ? juce::File::userDocumentsDirectory
+                                                                           : juce::File::userApplicationDataDirectory);
+}
 
 #endif
 

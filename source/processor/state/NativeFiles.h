@@ -62,4 +62,24 @@ bool removeFile (const juce::File& file);
 // The name of the entry a path reaches, as its folder spells it: where names ignore case, "dark.txt" may
 // reach "Dark.txt". The path's own name where nothing is there.
 juce::String nameOnDisk (const juce::File& file);
+
+// Whether the file system takes two names, or two full paths, for one entry. On Windows its own rule, an
+// ordinal compare that ignores case in every script (Greek, Cyrillic and accented letters too, where JUCE's
+// compare folds only ASCII letters in a MinGW build); elsewhere the exact text.
+bool sameEntry (const juce::String& a, const juce::String& b);
+
+// A file name that Windows takes for a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, also with the
+// superscript digits 1 to 3 it counts as digits, CONIN$, CONOUT$), also with an extension or with dots and spaces after
+// it: no file of its own can be made under it there. Always false elsewhere, where these are ordinary names.
+bool isDeviceName (const juce::String& fileName);
+
+enum class UserFolder
+{
+    applicationData,
+    documents
+};
+// One of the user's own folders, or none where the shell (on Windows) or the environment (HOME, elsewhere)
+// gives no absolute path for it: JUCE would take an empty or relative one against the current drive or
+// folder, and files would land where the user never finds them again.
+juce::File userFolder (UserFolder folder);
 } // namespace morvane::native

@@ -6,15 +6,16 @@ namespace
 {
 using morvane::native::FileHandle;
 
-// A new file beside target, created exclusively; its name ends in ".tmp" and eight hex digits, so that no
-// "*.wrellpreset" listing ever shows it, and is no longer than the one JUCE's own writer used.
+// A new file beside target, created exclusively, named "." + seven hex digits + ".tmp": hidden, never shown by
+// a "*.wrellpreset" listing, and never longer than a preset's own name (the extension alone is as long), so
+// that any name whose file fits the file system's limit can also be written.
 juce::File createTemporarySibling (const juce::File& target, FileHandle& handle)
 {
     for (int attempt = 0; attempt < 16; ++attempt)
     {
-        const auto suffix = juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8);
-        const auto file =
-            morvane::childFile (target.getParentDirectory(), "." + target.getFileName() + ".tmp" + suffix);
+        const auto digits = juce::Random::getSystemRandom().nextInt (0x10000000);
+        const auto file = morvane::childFile (target.getParentDirectory(),
+                                              "." + juce::String::toHexString (digits).paddedLeft ('0', 7) + ".tmp");
         bool taken = false;
         auto created = FileHandle::createNew (file, taken);
         if (created.isOpen())
@@ -55,6 +56,9 @@ namespace morvane
 {
 juce::File childFile (const juce::File& folder, const juce::String& fileName)
 {
+    // No folder is no place: the separator alone would make a path at the root of a drive.
+    if (folder.getFullPathName().isEmpty())
+        return {};
     jassert (!fileName.containsChar ('/') && fileName != "." && fileName != "..");
 #if JUCE_WINDOWS
     jassert (!fileName.containsChar ('\\'));
@@ -130,6 +134,8 @@ bool moveVerified (const juce::File& source, const juce::File& target)
 
 juce::File existingSpelling (const juce::File& file)
 {
+    if (file == juce::File())
+        return {};
     return childFile (file.getParentDirectory(), native::nameOnDisk (file));
 }
 } // namespace morvane

@@ -12,8 +12,8 @@ namespace morvane
 // A saved preset is about 3 KB; anything past this is not one and is never read.
 constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
 
-// The entry of that name directly inside the folder. JUCE's getChildFile takes a leading "~" for a home
-// folder and "../" for the parent; here a name is only ever a name.
+// The entry of that name directly inside the folder; none when the folder is none. JUCE's getChildFile takes a
+// leading "~" for a home folder and "../" for the parent; here a name is only ever a name.
 juce::File childFile (const juce::File& folder, const juce::String& fileName);
 
 // A regular file, also one reached through symbolic links; no folder, FIFO, socket or device.
@@ -23,9 +23,9 @@ bool isRegularFile (const juce::File& file);
 // and without reading more than maxBytes + 1 bytes of anything.
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes);
 
-// Writes data to a new hidden temporary file beside target (named so that no preset pattern matches it),
-// reads it back, and only when it holds exactly the data puts it in target's place in one step. False leaves
-// target as it was and no temporary file behind.
+// Writes data to a new hidden temporary file beside target (named so that no preset pattern matches it, and
+// never longer than target's name), reads it back, and only when it holds exactly the data puts it in target's place in
+// one step. False leaves target as it was and no temporary file behind.
 bool replaceWithVerifiedData (const juce::File& target, const juce::MemoryBlock& data);
 
 // Moves a regular file to target, which must not exist and is never replaced. Within one volume a rename;

@@ -1,5 +1,6 @@
 #include "processor/MorvaneProcessor.h"
 #include "processor/state/FactoryPresets.h"
+#include "processor/state/NativeFiles.h"
 #include "processor/state/PresetFiles.h"
 
 #include <algorithm>
@@ -12,13 +13,14 @@ namespace
 const juce::String presetPattern ("*.wrellpreset");
 const juce::String presetExtension (".wrellpreset");
 
-// The folder an older product kept its presets in; emptied and removed as its files move over.
+// The folder an older product kept its presets in; emptied and removed as its files move over. None without
+// a documents folder.
 juce::File legacyPresetFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile ("Kestrane Music Company")
-        .getChildFile ("WRELL")
-        .getChildFile ("Presets");
+    const auto documents = morvane::native::userFolder (morvane::native::UserFolder::documents);
+    if (documents == juce::File())
+        return {};
+    return documents.getChildFile ("Kestrane Music Company").getChildFile ("WRELL").getChildFile ("Presets");
 }
 
 // The file name a preset name maps to, without extension; empty when nothing legal is left. Trimmed again
@@ -30,24 +32,38 @@ bool isEmptyFolder (const juce::File& folder)
     return folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*") == 0;
 }
 
-// The entry listed for a file: the one of that very spelling first. Where names ignore case JUCE takes "Dark"
-// and "dark" for one file, yet a folder that keeps case (Wine's, over a Linux one) can hold both, and each
+// The entry listed for a file: the one of that very spelling first, then one the file system takes for the
+// same file. A folder that keeps case (Wine's, over a Linux one) can hold both "Dark" and "dark", and each
 // listed entry must stay its own.
 int indexOfFile (const juce::Array<juce::File>& files, const juce::File& file)
 {
     for (int i = 0; i < files.size(); ++i)
         if (files.getReference (i).getFullPathName() == file.getFullPathName())
             return i;
-    return files.indexOf (file);
+    for (int i = 0; i < files.size(); ++i)
+        if (morvane::native::sameEntry (files.getReference (i).getFullPathName(), file.getFullPathName()))
+            return i;
+    return -1;
+}
+
+// The file a name saves to, or none when it can have none of its own: no preset folder, no legal character
+// left (the bare ".wrellpreset" could never be loaded again), or on Windows the name of a device.
+juce::File ownPresetFile (const juce::String& name)
+{
+    const auto file = MorvaneProcessor::userPresetFile (name);
+    if (file == juce::File() || presetFileStem (name).isEmpty() || morvane::native::isDeviceName (file.getFileName()))
+        return {};
+    return file;
 }
 } // namespace
 
 juce::File MorvaneProcessor::userPresetFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Kestrane")
-        .getChildFile ("Morvane")
-        .getChildFile ("Presets");
+    // None when the shell or the environment gives no folder: nothing is then saved, listed or migrated.
+    const auto applicationData = morvane::native::userFolder (morvane::native::UserFolder::applicationData);
+    if (applicationData == juce::File())
+        return {};
+    return applicationData.getChildFile ("Kestrane").getChildFile ("Morvane").getChildFile ("Presets");
 }
 
 juce::File MorvaneProcessor::userPresetFile (const juce::String& name)
@@ -57,8 +73,9 @@ juce::File MorvaneProcessor::userPresetFile (const juce::String& name)
 
 bool MorvaneProcessor::userPresetExists (const juce::String& name)
 {
-    // A name without a legal character never has a file of its own (saving refuses it).
-    return presetFileStem (name).isNotEmpty() && userPresetFile (name).existsAsFile();
+    // A name that saving refuses never has a file of its own; on Windows a device "exists" too.
+    const auto file = ownPresetFile (name);
+    return file != juce::File() && file.existsAsFile();
 }
 
 juce::StringArray MorvaneProcessor::getUserPresetNames() const
@@ -79,7 +96,7 @@ juce::File MorvaneProcessor::getUserPresetFile (int programNumber) const
 void MorvaneProcessor::migrateLegacyPresets (const juce::File& destinationFolder)
 {
     const auto legacyFolder = legacyPresetFolder();
-    if (!legacyFolder.isDirectory())
+    if (destinationFolder == juce::File() || legacyFolder == juce::File() || !legacyFolder.isDirectory())
         return;
 
     destinationFolder.createDirectory();
@@ -106,7 +123,9 @@ void MorvaneProcessor::scanUserPresets()
     // Only regular files: a FIFO or a device would hang or flood a load. A name that is not UTF-8 is left out
     // too (it stays on disk): JUCE's string functions cut it into another name that no host can show.
     std::vector<std::pair<juce::String, juce::File>> found;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, presetPattern))
+    const auto files = folder == juce::File() ? juce::Array<juce::File>()
+                                              : folder.findChildFiles (juce::File::findFiles, false, presetPattern);
+    for (const auto& file : files)
     {
         const auto fileName = file.getFileName(); // kept alive: toRawUTF8 points into it
         const auto* raw = fileName.toRawUTF8();
@@ -117,22 +136,22 @@ void MorvaneProcessor::scanUserPresets()
                       [] (const auto& a, const auto& b) { return a.first.compareNatural (b.first) < 0; });
 
     juce::StringArray names;
-    juce::Array<juce::File> files;
+    juce::Array<juce::File> listed;
     for (const auto& [name, file] : found)
     {
         names.add (name);
-        files.add (file);
+        listed.add (file);
     }
 
     // The current user program keeps naming the preset whose sound is loaded, wherever the new list puts
     // it, or none once it is gone; a host's change meanwhile wins.
     auto program = currentProgram.load();
     const auto followed = getUserPresetFile (program);
-    const auto index = followed == juce::File() ? -1 : indexOfFile (files, followed);
+    const auto index = followed == juce::File() ? -1 : indexOfFile (listed, followed);
     {
         const juce::ScopedLock lock (userPresetLock);
         userPresetNames.swapWith (names);
-        userPresetFiles.swapWith (files);
+        userPresetFiles.swapWith (listed);
         ++userPresetListVersion;
     }
     if (followed != juce::File())
@@ -142,9 +161,9 @@ void MorvaneProcessor::scanUserPresets()
 bool MorvaneProcessor::saveUserPreset (const juce::String& name)
 {
     const auto trimmed = name.trim();
-    // A name of nothing but characters a file name cannot hold would give the bare ".wrellpreset", which
-    // could never be loaded again: refuse it rather than guess another name that might already be taken.
-    if (trimmed.isEmpty() || presetFileStem (trimmed).isEmpty())
+    // Refused before anything is written: rather than guess another name, which might already be taken.
+    const auto target = ownPresetFile (trimmed);
+    if (trimmed.isEmpty() || target == juce::File())
         return false;
 
     if (!userPresetFolder().createDirectory())
@@ -163,7 +182,7 @@ bool MorvaneProcessor::saveUserPreset (const juce::String& name)
 
     // Where names ignore case, "dark" is the file of a preset listed as "Dark": that file is rewritten under its
     // own name, so the list shows the preset the replace question was about, as it did before.
-    const auto file = morvane::existingSpelling (userPresetFile (trimmed));
+    const auto file = morvane::existingSpelling (target);
     if (!morvane::replaceWithVerifiedData (file, text.getMemoryBlock()))
         return false;
 

@@ -16,6 +16,22 @@ inline juce::String presetWith (float droneLevel, int padding = 60)
     return text + "</MORVANE>\n";
 }
 
+// The process's working folder while it lives: where JUCE puts a path it takes for relative.
+class WorkingDirectory
+{
+public:
+    explicit WorkingDirectory (const juce::File& folder) : previous (juce::File::getCurrentWorkingDirectory())
+    {
+        folder.setAsCurrentWorkingDirectory();
+    }
+    ~WorkingDirectory() { previous.setAsCurrentWorkingDirectory(); }
+    WorkingDirectory (const WorkingDirectory&) = delete;
+    WorkingDirectory& operator= (const WorkingDirectory&) = delete;
+
+private:
+    juce::File previous;
+};
+
 class UserPresets : public ::testing::Test
 {
 protected:

@@ -7,12 +7,25 @@
 // Windows leaves them out (the list in tests/CMakeLists.txt) and has tests of its own.
 #if !JUCE_WINDOWS
 
+#include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#if JUCE_LINUX
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
 
 using namespace morvane_test;
 
@@ -39,6 +52,53 @@ private:
     rlimit previous{};
     void (*previousHandler) (int) = nullptr;
 };
+
+// HOME set to the given text (or unset) while this lives.
+class ScopedHome
+{
+public:
+    explicit ScopedHome (const char* value)
+    {
+        if (const char* home = std::getenv ("HOME"))
+            previous = home;
+        if (value != nullptr)
+            setenv ("HOME", value, 1);
+        else
+            unsetenv ("HOME");
+    }
+    ~ScopedHome()
+    {
+        if (previous.has_value())
+            setenv ("HOME", previous->c_str(), 1);
+        else
+            unsetenv ("HOME");
+    }
+    ScopedHome (const ScopedHome&) = delete;
+    ScopedHome& operator= (const ScopedHome&) = delete;
+
+private:
+    std::optional<std::string> previous;
+};
+
+#if JUCE_LINUX && defined(__x86_64__)
+// From here on every fsync and fdatasync of this process fails with EIO, as when the disk cannot take the data;
+// false when the system refuses the filter. For a child process only: a filter is never taken off again.
+bool failEveryFlush()
+{
+    sock_filter filter[] = {
+        BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, arch)),
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 2, 0),
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, __NR_fdatasync, 1, 0),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+    };
+    const sock_fprog program{static_cast<unsigned short> (sizeof (filter) / sizeof (filter[0])), filter};
+    return prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+#endif
 
 dev_t deviceOf (const juce::File& file)
 {
@@ -201,6 +261,74 @@ TEST_F (UserPresets, MigrationOntoAFullDiskKeepsEveryLegacyFile)
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ (preset (names[i] + ".wrellpreset").loadFileAsString(), texts[i]);
     EXPECT_FALSE (home.legacyFolder().exists());
+}
+
+// A save whose flush to the disk fails has not saved: it says so, and the old file stays whole with nothing
+// beside it. Made to fail in a child process, whose fsync a seccomp filter refuses.
+TEST_F (UserPresets, SaveWhoseFlushFailsKeepsTheOldFile)
+{
+#if JUCE_LINUX && defined(__x86_64__)
+    MorvaneProcessor processor;
+    setInUnits (processor, "droneLevel", 0.25f);
+    ASSERT_TRUE (processor.saveUserPreset ("Night"));
+    const auto before = preset ("Night.wrellpreset").loadFileAsString();
+
+    const auto child = fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        if (!failEveryFlush())
+            _exit (2);
+        const int probe = ::open (preset ("Night.wrellpreset").getFullPathName().toRawUTF8(), O_RDONLY);
+        if (probe < 0 || fsync (probe) == 0 || errno != EIO)
+            _exit (3);
+        ::close (probe);
+        setInUnits (processor, "droneLevel", 0.75f);
+        const auto night = processor.saveUserPreset ("Night");
+        const auto dawn = processor.saveUserPreset ("Dawn");
+        _exit (night || dawn ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFEXITED (status)) << status;
+    EXPECT_NE (WEXITSTATUS (status), 2) << "the seccomp filter was refused";
+    EXPECT_NE (WEXITSTATUS (status), 3) << "fsync did not fail under the filter";
+    EXPECT_EQ (WEXITSTATUS (status), 0) << "a save was reported as done";
+
+    EXPECT_EQ (preset ("Night.wrellpreset").loadFileAsString(), before);
+    EXPECT_EQ (filesInPresetFolder(), juce::StringArray ("Night.wrellpreset"));
+    processor.scanUserPresets();
+    EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ("Night"));
+#else
+    GTEST_SKIP() << "the flush is refused through a seccomp filter for x86-64 Linux";
+#endif
+}
+
+// With HOME empty or relative there is no preset folder: JUCE would take the path against / or the working
+// folder, where the user never finds the presets again. Nothing is saved, listed or migrated then.
+TEST_F (UserPresets, NoAbsoluteHomeMeansNoPresetFolder)
+{
+    const auto working = home.folder().getChildFile ("working");
+    const auto stray = working.getChildFile ("elsewhere/.config/Kestrane/Morvane/Presets/Stray.wrellpreset");
+    const auto old = working.getChildFile ("elsewhere/Documents/Kestrane Music Company/WRELL/Presets/Old.wrellpreset");
+    write (stray, presetWith (0.25f));
+    write (old, presetWith (0.5f));
+    const WorkingDirectory inWorking (working);
+
+    for (const char* value : {"elsewhere", "", "./elsewhere"})
+    {
+        SCOPED_TRACE (value);
+        const ScopedHome changed (value);
+        EXPECT_EQ (MorvaneProcessor::userPresetFolder(), juce::File());
+        MorvaneProcessor processor;
+        EXPECT_EQ (processor.getNumPrograms(), 23);
+        EXPECT_FALSE (MorvaneProcessor::userPresetExists ("Stray"));
+        EXPECT_FALSE (processor.saveUserPreset ("Night"));
+        EXPECT_EQ (processor.getNumPrograms(), 23);
+    }
+    EXPECT_EQ (entriesOf (stray.getParentDirectory()), juce::StringArray ("Stray.wrellpreset"));
+    EXPECT_EQ (entriesOf (old.getParentDirectory()), juce::StringArray ("Old.wrellpreset"));
+    EXPECT_EQ (entriesOf (working), juce::StringArray ("elsewhere"));
 }
 
 #endif

@@ -10,23 +10,6 @@
 
 using namespace morvane_test;
 
-namespace
-{
-// The process's working folder while it lives: where JUCE put a path it took for relative.
-class WorkingDirectory
-{
-public:
-    explicit WorkingDirectory (const juce::File& folder) : previous (juce::File::getCurrentWorkingDirectory())
-    {
-        folder.setAsCurrentWorkingDirectory();
-    }
-    ~WorkingDirectory() { previous.setAsCurrentWorkingDirectory(); }
-
-private:
-    juce::File previous;
-};
-} // namespace
-
 TEST_F (UserPresets, FoldersComeFromHome)
 {
     EXPECT_EQ (MorvaneProcessor::userPresetFolder(), home.presetFolder());
@@ -476,4 +459,81 @@ TEST_F (UserPresets, NamesStartingWithATildeStayInTheFolder)
     EXPECT_EQ (filesInPresetFolder(), juce::StringArray ({"~Dark.wrellpreset", "~Old.wrellpreset"}));
     EXPECT_EQ (entriesOf (workingFolder), juce::StringArray ("~Mine.wrellpreset"));
     EXPECT_EQ (unrelated.loadFileAsString(), unrelatedText);
+}
+
+// A name whose file just fits the file system's limit of 255 bytes (60 four-byte letters and the extension make
+// 252) saves, lists, loads and deletes: the file written first, before it replaces anything, must fit as well.
+// One letter more does not fit, and that save fails leaving nothing behind.
+TEST_F (UserPresets, ALongNameWhoseFileFitsIsSaved)
+{
+    const juce::String skull (juce::CharPointer_UTF8 ("\xf0\x9f\x92\x80"));
+    for (const int letters : {58, 60, 61})
+    {
+        SCOPED_TRACE (letters);
+        const auto name = juce::String::repeatedString (skull, letters);
+        const auto fits = (name + ".wrellpreset").getNumBytesAsUTF8() <= 255;
+        MorvaneProcessor processor;
+        setInUnits (processor, "droneLevel", 0.375f);
+        ASSERT_EQ (processor.saveUserPreset (name), fits);
+        if (!fits)
+        {
+            EXPECT_TRUE (filesInPresetFolder().isEmpty()) << filesInPresetFolder().joinIntoString (", ");
+            continue;
+        }
+        EXPECT_EQ (filesInPresetFolder(), juce::StringArray (name + ".wrellpreset"));
+        EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), name);
+        EXPECT_TRUE (MorvaneProcessor::userPresetExists (name));
+        setInUnits (processor, "droneLevel", 0.0f);
+        processor.setCurrentProgram (processor.getCurrentProgram());
+        EXPECT_FLOAT_EQ (valueInUnits (processor, "droneLevel"), 0.375f);
+        EXPECT_TRUE (processor.deleteUserPreset (processor.getCurrentProgram()));
+        EXPECT_TRUE (filesInPresetFolder().isEmpty());
+    }
+}
+
+// Windows takes these names for devices: there no file of their own can exist, so none is said to exist (the
+// editor would ask to replace a preset that is not listed) and a save fails at once, writing nothing, not even
+// the folder. Everywhere else they are ordinary names, and so are names that only look like them.
+TEST_F (UserPresets, NamesOfWindowsDevices)
+{
+    juce::StringArray devices{"CON",     "con",     "PRN",  "AUX",  "NUL",      "CONIN$",
+                              "conout$", "con.txt", "Nul ", "Con.", "aux .mid", "LPT1.x.y"};
+    for (int digit = 1; digit <= 9; ++digit)
+    {
+        devices.add ("COM" + juce::String (digit));
+        devices.add ("lpt" + juce::String (digit));
+    }
+    const juce::StringArray ordinary{"CONSOLE", "COM10", "LPT", "Nullify", "A CON", "_NUL", "Auxiliary.x"};
+#if JUCE_WINDOWS
+    constexpr bool onWindows = true;
+#else
+    constexpr bool onWindows = false;
+#endif
+
+    MorvaneProcessor processor;
+    ChangeRecorder recorder;
+    processor.addListener (&recorder);
+    for (const auto& name : devices)
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (processor.saveUserPreset (name), !onWindows);
+        EXPECT_EQ (MorvaneProcessor::userPresetExists (name), !onWindows);
+        if (!onWindows)
+        {
+            EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), name.trim());
+        }
+    }
+    if (onWindows)
+    {
+        EXPECT_FALSE (home.presetFolder().exists());
+        EXPECT_EQ (recorder.calls, 0);
+    }
+    for (const auto& name : ordinary)
+    {
+        SCOPED_TRACE (name);
+        EXPECT_TRUE (processor.saveUserPreset (name));
+        EXPECT_TRUE (MorvaneProcessor::userPresetExists (name));
+        EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), name);
+    }
+    processor.removeListener (&recorder);
 }
