@@ -319,7 +319,7 @@ TEST_F (UserPresets, NoAbsoluteHomeMeansNoPresetFolder)
     {
         SCOPED_TRACE (value);
         const ScopedHome changed (value);
-        EXPECT_EQ (MorvaneProcessor::userPresetFolder(), juce::File());
+        EXPECT_EQ (MorvaneProcessor::userPresetFolder().getFullPathName(), "");
         MorvaneProcessor processor;
         EXPECT_EQ (processor.getNumPrograms(), 23);
         EXPECT_FALSE (MorvaneProcessor::userPresetExists ("Stray"));

@@ -407,14 +407,15 @@ TEST_F (UserPresets, WindowsNoShellFolderMeansNoPresetFolder)
         ASSERT_TRUE (gone.redirected);
         ASSERT_EQ (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName(), "");
 
-        EXPECT_EQ (MorvaneProcessor::userPresetFolder(), juce::File());
+        EXPECT_EQ (MorvaneProcessor::userPresetFolder().getFullPathName(), "");
         MorvaneProcessor processor;
         EXPECT_EQ (processor.getNumPrograms(), 23);
         EXPECT_FALSE (MorvaneProcessor::userPresetExists ("Stray"));
         EXPECT_FALSE (processor.saveUserPreset ("Night"));
         EXPECT_EQ (processor.getNumPrograms(), 23);
     }
-    EXPECT_EQ (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory), roaming);
+    EXPECT_EQ (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName(),
+               roaming.getFullPathName());
     {
         const RedirectedShellFolder gone (L"Personal", "Q:\\Documents");
         ASSERT_TRUE (gone.redirected);
@@ -423,7 +424,8 @@ TEST_F (UserPresets, WindowsNoShellFolderMeansNoPresetFolder)
         MorvaneProcessor processor;
         EXPECT_EQ (processor.getNumPrograms(), 23);
     }
-    EXPECT_EQ (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), documents);
+    EXPECT_EQ (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName(),
+               documents.getFullPathName());
     EXPECT_TRUE (legacy ("Old.wrellpreset").existsAsFile());
     EXPECT_FALSE (home.presetFolder().exists());
     EXPECT_EQ (entriesOf (atRoot ("Kestrane/Morvane/Presets")), juce::StringArray ("Stray.wrellpreset"));
@@ -450,7 +452,7 @@ TEST_F (UserPresets, WindowsSaveWhoseFlushFailsKeepsTheOldFile)
         EXPECT_FALSE (processor.saveUserPreset ("Dawn"));
         EXPECT_GE (FailingFlush::calls, 2);
     }
-    EXPECT_EQ (bytesOf (preset ("Night.wrellpreset")), before);
+    EXPECT_TRUE (bytesOf (preset ("Night.wrellpreset")) == before);
     EXPECT_EQ (filesInPresetFolder(), juce::StringArray ("Night.wrellpreset"));
     EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ("Night"));
     EXPECT_FLOAT_EQ (loaded (processor, 23), 0.25f);
