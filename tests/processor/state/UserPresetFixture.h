@@ -60,6 +60,18 @@ protected:
 
     juce::StringArray filesInPresetFolder() const { return entriesOf (home.presetFolder()); }
 
+    // Without a preset folder a processor lists the factory presets only, finds no preset (not even one whose
+    // file is where a relative folder would lead) and saves none.
+    static void expectNoPresetFolder (const juce::String& strayPreset)
+    {
+        EXPECT_EQ (MorvaneProcessor::userPresetFolder().getFullPathName(), "");
+        MorvaneProcessor processor;
+        EXPECT_EQ (processor.getNumPrograms(), 23);
+        EXPECT_FALSE (MorvaneProcessor::userPresetExists (strayPreset));
+        EXPECT_FALSE (processor.saveUserPreset ("Night"));
+        EXPECT_EQ (processor.getNumPrograms(), 23);
+    }
+
     int programOf (MorvaneProcessor& processor, const juce::String& name) const
     {
         const auto index = processor.getUserPresetNames().indexOf (name);

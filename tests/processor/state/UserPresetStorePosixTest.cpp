@@ -319,12 +319,7 @@ TEST_F (UserPresets, NoAbsoluteHomeMeansNoPresetFolder)
     {
         SCOPED_TRACE (value);
         const ScopedHome changed (value);
-        EXPECT_EQ (MorvaneProcessor::userPresetFolder().getFullPathName(), "");
-        MorvaneProcessor processor;
-        EXPECT_EQ (processor.getNumPrograms(), 23);
-        EXPECT_FALSE (MorvaneProcessor::userPresetExists ("Stray"));
-        EXPECT_FALSE (processor.saveUserPreset ("Night"));
-        EXPECT_EQ (processor.getNumPrograms(), 23);
+        expectNoPresetFolder ("Stray");
     }
     EXPECT_EQ (entriesOf (stray.getParentDirectory()), juce::StringArray ("Stray.wrellpreset"));
     EXPECT_EQ (entriesOf (old.getParentDirectory()), juce::StringArray ("Old.wrellpreset"));

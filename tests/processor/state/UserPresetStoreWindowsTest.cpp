@@ -407,12 +407,7 @@ TEST_F (UserPresets, WindowsNoShellFolderMeansNoPresetFolder)
         ASSERT_TRUE (gone.redirected);
         ASSERT_EQ (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName(), "");
 
-        EXPECT_EQ (MorvaneProcessor::userPresetFolder().getFullPathName(), "");
-        MorvaneProcessor processor;
-        EXPECT_EQ (processor.getNumPrograms(), 23);
-        EXPECT_FALSE (MorvaneProcessor::userPresetExists ("Stray"));
-        EXPECT_FALSE (processor.saveUserPreset ("Night"));
-        EXPECT_EQ (processor.getNumPrograms(), 23);
+        expectNoPresetFolder ("Stray");
     }
     EXPECT_EQ (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName(),
                roaming.getFullPathName());
