@@ -10,6 +10,7 @@ packages=(
     xvfb xauth x11-utils xdotool
     fonts-bebas-neue imagemagick
     g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64
+    dpkg-dev lintian desktop-file-utils nsis unzip
 )
 
 missing=()

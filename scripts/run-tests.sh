@@ -10,6 +10,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_WARNINGS_AS_ER
 cmake --build build
 # One virtual display for every test that draws or opens a window.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j "$(nproc)"
+# The .deb and the .tar.gz of the install tree, checked without installing them on this machine.
+cpack --config build/CPackConfig.cmake -B build
+bash tools/packaging/check-linux-packages.sh build build/tools/morvane_host_check_artefacts/Release/morvane_host_check
 # The JUCE-free engine tests again, with the address and undefined-behaviour sanitizers and assertions on.
 cmake -S . -B build/sanitize -G Ninja -DMORVANE_ENGINE_ONLY=ON -DMORVANE_SANITIZE=ON \
     -DMORVANE_WARNINGS_AS_ERRORS=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"

@@ -9,8 +9,11 @@ cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_WARNIN
     -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake \
     -DMORVANE_WINDOWS_DEPS_PREFIX="$PWD/build/windows-deps/prefix" \
     -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5
-# Only the deliverables and what the tests run.
-cmake --build build/windows --target Morvane_VST3 Morvane_Standalone morvane_host_check \
-    morvane_engine_tests morvane_engine_slow_tests morvane_processor_tests
+# Only the deliverables, their installer and zip, and what the tests run.
+cmake --build build/windows --target Morvane_VST3 Morvane_Standalone morvane_windows_installer morvane_windows_zip \
+    morvane_host_check morvane_engine_tests morvane_engine_slow_tests morvane_processor_tests
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash tools/wine/session.sh ctest --test-dir build/windows --output-on-failure -j "$(nproc)"
+# The installer and the zip as a user meets them, in a fresh prefix of their own.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash tools/wine/session.sh bash tools/packaging/check-windows-packages.sh \
+    build/windows build/windows/tools/morvane_host_check_artefacts/Release/MorvaneHostCheck.exe
