@@ -39,9 +39,8 @@ if(WIN32)
         COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:Morvane_Standalone>" "${CMAKE_SOURCE_DIR}/README.md"
                 "${morvane_font_licence}" "${zip_stage}"
         COMMAND "${CMAKE_COMMAND}" -E rm -f "${morvane_zip}"
-        COMMAND "${CMAKE_COMMAND}" -E tar cf "${morvane_zip}" --format=zip
+        COMMAND "${CMAKE_COMMAND}" -E chdir "${zip_stage}" "${CMAKE_COMMAND}" -E tar cf "${morvane_zip}" --format=zip
                 Morvane.vst3 Morvane.exe README.md BebasNeue-OFL.txt
-        WORKING_DIRECTORY "${zip_stage}"
         DEPENDS Morvane_VST3 Morvane_Standalone "$<TARGET_FILE:Morvane_VST3>" "$<TARGET_FILE:Morvane_Standalone>"
                 "${CMAKE_SOURCE_DIR}/README.md" "${morvane_font_licence}"
         COMMENT "Building the Windows zip ${morvane_zip}"

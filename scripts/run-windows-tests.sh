@@ -16,4 +16,4 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash tools/wine/session.sh ctest --test-dir build/windows --output-on-failure -j "$(nproc)"
 # The installer and the zip as a user meets them, in a fresh prefix of their own.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash tools/wine/session.sh bash tools/packaging/check-windows-packages.sh \
-    build/windows build/windows/tools/morvane_host_check_artefacts/Release/MorvaneHostCheck.exe
+    build/windows build/windows/tools/morvane_host_check_artefacts/Release/morvane_host_check.exe

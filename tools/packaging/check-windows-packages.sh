@@ -113,6 +113,8 @@ if [ "$(entry_value DisplayVersion)" = 1.0.0 ]; then
 else
     fail "the earlier version did not install"
 fi
+sleep 1
+touch "$work/earlier-installed"
 
 # Wine gives 0 for an installer that never ran: the files decide.
 wine "$setup" /S || fail "the installer exited with status $?"
@@ -120,15 +122,26 @@ snapshot ! -type d > "$work/after-install-files"
 comm -13 "$work/before-files" "$work/after-install-files" > "$work/installed"
 LC_ALL=C sort "$here/windows-files.txt" > "$work/expected"
 compare_lists "the installer put exactly the expected files in place" "$work/expected" "$work/installed"
-same=1
-diff -r "$bundle" "$installed_bundle" > /dev/null || same=0
-cmp -s "$standalone" "$program_dir/Morvane.exe" || same=0
-cmp -s "$repo/README.md" "$program_dir/README.md" || same=0
-cmp -s "$repo/packaging/common/BebasNeue-OFL.txt" "$program_dir/BebasNeue-OFL.txt" || same=0
-if [ "$same" -eq 1 ]; then
+# The earlier version's files are the same: each must have been written again, not merely left there.
+stale=""
+while IFS= read -r file; do
+    [ -e "$drive_c/$file" ] && [ -z "$(find "$drive_c/$file" -cnewer "$work/earlier-installed")" ] && stale+=" '$file'"
+done < "$work/expected"
+if [ -z "$stale" ]; then
+    echo "ok: the installer wrote every one of them"
+else
+    fail "left from the earlier version, not written by this installer:$stale"
+fi
+differing=""
+diff -r -q "$bundle" "$installed_bundle" > /dev/null || differing+=" Morvane.vst3"
+for pair in "$standalone:Morvane.exe" "$repo/README.md:README.md" \
+    "$repo/packaging/common/BebasNeue-OFL.txt:BebasNeue-OFL.txt"; do
+    cmp -s "${pair%:*}" "$program_dir/${pair##*:}" || differing+=" ${pair##*:}"
+done
+if [ -z "$differing" ]; then
     echo "ok: the installed bundle, program and documents are the built ones"
 else
-    fail "an installed file differs from the built one"
+    fail "installed, these differ from the built ones:$differing"
 fi
 
 # The installed-programs entry, as Windows' list shows it.
