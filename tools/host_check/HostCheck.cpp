@@ -274,6 +274,7 @@ int main (int argc, char** argv)
     checkSwitchesHoldOffOrOn (formats, description, check);
     checkProgramChangesReachTheHost (formats, description, check);
     checkHostReadsTheHeldSteps (formats, description, check);
+    checkHostReadsWhilePlaying (formats, description, check);
     checkRestoresAfterRandomPrograms (formats, description, check);
 
     if (check.failures == 0)

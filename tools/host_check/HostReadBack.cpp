@@ -5,6 +5,8 @@
 #include "processor/state/FactoryPresets.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -53,99 +55,76 @@ juce::String textOf (const juce::AudioProcessorParameter& parameter, float value
 {
     return parameter.getText (value, 32) + " (" + juce::String (value, 6) + ")";
 }
-} // namespace
-
-void checkProgramChangesReachTheHost (juce::AudioPluginFormatManager& formats,
-                                      const juce::PluginDescription& description,
-                                      Check& check)
+// Chooses a factory program through the host's program parameter, handed over on the host's thread or on another
+// one, and reads every parameter back at once: each must be what the instrument holds, and that the program's.
+void chooseProgramAndReadBack (juce::AudioPluginInstance& instance,
+                               int index,
+                               const juce::String& thread,
+                               bool onAnotherThread,
+                               juce::AudioPluginFormatManager& formats,
+                               const juce::PluginDescription& description,
+                               Check& check)
 {
-    check.section ("program changes the host reads back before processing");
-    auto instance = create (formats, description, check);
-    if (instance == nullptr)
-        return;
-    const auto& params = instance->getParameters();
-    auto* program = programParameter (*instance);
+    const auto& params = instance.getParameters();
+    auto* program = programParameter (instance);
     const auto lastProgram = morvane::getNumFactoryPresets() - 1;
     if (!check.expect (program != nullptr && params.size() >= numOwnParameters, "program parameter present"))
         return;
 
-    // Init (Clean) is the program a new instance starts on: it reads right even when the host is not told.
-    struct HandOver
+    const auto& preset = morvane::factoryPresets()[static_cast<size_t> (index)];
+    const auto where = juce::String (preset.name) + " chosen through the program parameter on " + thread;
+    const auto programNormalised = static_cast<float> (index) / static_cast<float> (lastProgram);
+    if (onAnotherThread)
+        onAnotherHostThread ([&] { program->setValueNotifyingHost (programNormalised); });
+    else
+        program->setValueNotifyingHost (programNormalised);
+
+    std::vector<float> read;
+    for (int i = 0; i < numOwnParameters; ++i)
+        read.push_back (params[i]->getValue());
+    check.expect (std::abs (program->getValue() - programNormalised) < 1.0e-6f,
+                  where + ": the host reads program " +
+                      juce::String (program->getValue() * static_cast<float> (lastProgram)));
+
+    // What the instrument holds is the program's, in its own state...
+    const auto blob = stateOf (instance);
+    const auto state = instrumentState (instance);
+    if (!check.expect (state != nullptr, where + ": instrument state readable"))
+        return;
+    check.equal (state->getStringAttribute ("program"), juce::String (index), where + ": the instrument's program");
+    for (const auto& spec : morvane::parameterTable)
     {
-        bool onAnotherThread;
-        std::vector<int> programs;
-    };
-    const HandOver handOvers[] = {{false, {3, 6, 12, 0}}, {true, {22, 9, 0, 14}}};
-    for (const auto& handOver : handOvers)
-    {
-        for (const int index : handOver.programs)
-        {
-            const auto& preset = morvane::factoryPresets()[static_cast<size_t> (index)];
-            const auto where = juce::String (preset.name) + " chosen through the program parameter on " +
-                               (handOver.onAnotherThread ? "another host thread" : "the host's thread");
-            const auto programNormalised = static_cast<float> (index) / static_cast<float> (lastProgram);
-            if (handOver.onAnotherThread)
-                onAnotherHostThread ([&] { program->setValueNotifyingHost (programNormalised); });
-            else
-                program->setValueNotifyingHost (programNormalised);
-
-            std::vector<float> read;
-            for (int i = 0; i < numOwnParameters; ++i)
-                read.push_back (params[i]->getValue());
-            check.expect (std::abs (program->getValue() - programNormalised) < 1.0e-6f,
-                          where + ": the host reads program " +
-                              juce::String (program->getValue() * static_cast<float> (lastProgram)));
-
-            // What the instrument holds is the program's, in its own state...
-            const auto blob = stateOf (*instance);
-            const auto state = instrumentState (*instance);
-            if (!check.expect (state != nullptr, where + ": instrument state readable"))
-                return;
-            check.equal (state->getStringAttribute ("program"), juce::String (index),
-                         where + ": the instrument's program");
-            for (const auto& spec : morvane::parameterTable)
-            {
-                const auto expected = programValue (preset, spec);
-                const auto held = stateValue (*state, spec.id).getFloatValue();
-                check.expect (std::abs (held - expected) <= 1.0e-4f * std::max (1.0f, std::abs (expected)),
-                              where + ": the instrument holds " + spec.id + " " + juce::String (held) + ", expected " +
-                                  juce::String (expected));
-            }
-
-            // ...and the host read exactly that: a new instance given the state shows it through the client's
-            // restore.
-            auto restored = create (formats, description, check);
-            if (restored == nullptr)
-                return;
-            restored->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
-            const auto& holds = restored->getParameters();
-            for (int i = 0; i < numOwnParameters; ++i)
-                check.expect (std::abs (read[(size_t) i] - holds[i]->getValue()) < 1.0e-6f,
-                              where + ": the host reads " + params[i]->getName (64) + " " +
-                                  textOf (*params[i], read[(size_t) i]) + ", the instrument holds " +
-                                  textOf (*holds[i], holds[i]->getValue()));
-        }
+        const auto expected = programValue (preset, spec);
+        const auto held = stateValue (*state, spec.id).getFloatValue();
+        check.expect (std::abs (held - expected) <= 1.0e-4f * std::max (1.0f, std::abs (expected)),
+                      where + ": the instrument holds " + spec.id + " " + juce::String (held) + ", expected " +
+                          juce::String (expected));
     }
+
+    // ...and the host read exactly that: a new instance given the state shows it through the client's restore.
+    auto restored = create (formats, description, check);
+    if (restored == nullptr)
+        return;
+    restored->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    const auto& holds = restored->getParameters();
+    for (int i = 0; i < numOwnParameters; ++i)
+        check.expect (std::abs (read[(size_t) i] - holds[i]->getValue()) < 1.0e-6f,
+                      where + ": the host reads " + params[i]->getName (64) + " " +
+                          textOf (*params[i], read[(size_t) i]) + ", the instrument holds " +
+                          textOf (*holds[i], holds[i]->getValue()));
 }
 
-void checkHostReadsTheHeldSteps (juce::AudioPluginFormatManager& formats,
-                                 const juce::PluginDescription& description,
-                                 Check& check)
+struct Sent
 {
-    check.section ("switches and choices sent values between their steps, read back before processing");
-    auto instance = create (formats, description, check);
-    if (instance == nullptr)
-        return;
-    const auto& params = instance->getParameters();
-    if (!check.expect (params.size() >= numOwnParameters, "parameters present"))
-        return;
+    int index;
+    float value;
+    float held;
+};
 
-    struct Sent
-    {
-        int index;
-        float value;
-        float held;
-    };
+// Every switch and choice a value between its steps, each with the step it must hold, and a continuous parameter
+// on a skewed range, which keeps exactly what was sent.
+std::vector<Sent> valuesBetweenSteps (Check& check)
+{
     std::vector<Sent> sent;
     const float switchValues[] = {0.3f, 0.7f, 0.49f, 0.51f, 0.2f, 0.8f, 0.01f, 0.99f};
     int switches = 0;
@@ -166,11 +145,105 @@ void checkHostReadsTheHeldSteps (juce::AudioPluginFormatManager& formats,
             sent.push_back ({i, (step - 0.3f) / lastStep, step / lastStep});
         }
     }
-    // A continuous parameter on a skewed range keeps exactly what was sent.
     constexpr int cutoff = morvane::parameterIndex (morvane::parameterOf<&morvane::ParameterSnapshot::cutoff>);
     sent.push_back ({cutoff, 0.123457f, 0.123457f});
     check.equal (switches, 17, "switches");
     check.equal (choices, 4, "choices");
+    return sent;
+}
+
+void expectHostReads (juce::AudioPluginInstance& instance,
+                      const std::vector<Sent>& sent,
+                      const juce::String& when,
+                      Check& check)
+{
+    const auto& params = instance.getParameters();
+    for (const auto& s : sent)
+        check.equal (params[s.index]->getValue(), s.held,
+                     juce::String (morvane::parameterTable[static_cast<size_t> (s.index)].id) + " sent " +
+                         juce::String (s.value, 6) + when + ": the host reads");
+}
+
+// A transport that runs, as a host's while it plays.
+struct RunningTransport final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setIsPlaying (true);
+        position.setBpm (120.0);
+        return position;
+    }
+};
+
+// Blocks rendered on an audio thread of its own, the transport running, for as long as it lives.
+class Playing
+{
+public:
+    explicit Playing (juce::AudioPluginInstance& pluginToPlay) : plugin (pluginToPlay)
+    {
+        plugin.setPlayHead (&transport);
+        plugin.prepareToPlay (48000.0, 512);
+        audio = std::thread (
+            [this]
+            {
+                juce::AudioBuffer<float> buffer (2, 512);
+                juce::MidiBuffer midi;
+                while (!stopping)
+                {
+                    buffer.clear();
+                    plugin.processBlock (buffer, midi);
+                    ++blocks;
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                }
+            });
+        while (blocks < 2)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    ~Playing()
+    {
+        stopping = true;
+        audio.join();
+        plugin.releaseResources();
+        plugin.setPlayHead (nullptr);
+    }
+
+private:
+    juce::AudioPluginInstance& plugin;
+    RunningTransport transport;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> blocks{0};
+    std::thread audio;
+};
+} // namespace
+
+void checkProgramChangesReachTheHost (juce::AudioPluginFormatManager& formats,
+                                      const juce::PluginDescription& description,
+                                      Check& check)
+{
+    check.section ("program changes the host reads back before processing");
+    auto instance = create (formats, description, check);
+    if (instance == nullptr)
+        return;
+
+    // Init (Clean) is the program a new instance starts on: it reads right even when the host is not told.
+    for (const int index : {3, 6, 12, 0})
+        chooseProgramAndReadBack (*instance, index, "the host's thread", false, formats, description, check);
+    for (const int index : {22, 9, 0, 14})
+        chooseProgramAndReadBack (*instance, index, "another host thread", true, formats, description, check);
+}
+
+void checkHostReadsTheHeldSteps (juce::AudioPluginFormatManager& formats,
+                                 const juce::PluginDescription& description,
+                                 Check& check)
+{
+    check.section ("switches and choices sent values between their steps, read back before processing");
+    auto instance = create (formats, description, check);
+    if (instance == nullptr || !check.expect (instance->getParameters().size() >= numOwnParameters, "parameters"))
+        return;
+    const auto& params = instance->getParameters();
+    const auto sent = valuesBetweenSteps (check);
 
     onAnotherThread (
         [&]
@@ -179,16 +252,36 @@ void checkHostReadsTheHeldSteps (juce::AudioPluginFormatManager& formats,
                 params[s.index]->setValue (s.value);
         });
     const auto saved = instrumentState (*instance); // the save hands the values over
-
+    expectHostReads (*instance, sent, "", check);
     for (const auto& s : sent)
     {
         const auto& spec = morvane::parameterTable[static_cast<size_t> (s.index)];
-        const auto what = juce::String (spec.id) + " sent " + juce::String (s.value, 6);
-        check.equal (params[s.index]->getValue(), s.held, what + ": the host reads");
         if (saved != nullptr && spec.kind != morvane::ParameterKind::continuous)
             check.equal (stateValue (*saved, spec.id).getFloatValue(), s.held * (spec.maximum - spec.minimum),
-                         what + ": the instrument holds");
+                         juce::String (spec.id) + " sent " + juce::String (s.value, 6) + ": the instrument holds");
     }
+}
+
+void checkHostReadsWhilePlaying (juce::AudioPluginFormatManager& formats,
+                                 const juce::PluginDescription& description,
+                                 Check& check)
+{
+    check.section ("programs and values between steps while an audio thread plays");
+    auto instance = create (formats, description, check);
+    if (instance == nullptr || !check.expect (instance->getParameters().size() >= numOwnParameters, "parameters"))
+        return;
+    const Playing playing (*instance);
+
+    for (const int index : {4, 17})
+        chooseProgramAndReadBack (*instance, index, "the host's thread while playing", false, formats, description,
+                                  check);
+
+    // Handed over at once, on the host's thread; the values reach the instrument through the next blocks.
+    const auto sent = valuesBetweenSteps (check);
+    const auto& params = instance->getParameters();
+    for (const auto& s : sent)
+        params[s.index]->setValue (s.value);
+    expectHostReads (*instance, sent, " while playing", check);
 }
 
 void checkRestoresAfterRandomPrograms (juce::AudioPluginFormatManager& formats,

@@ -18,6 +18,12 @@ void checkHostReadsTheHeldSteps (juce::AudioPluginFormatManager& formats,
                                  const juce::PluginDescription& description,
                                  Check& check);
 
+// Both while an audio thread renders blocks with the transport running: programs on the host's thread, and values
+// between steps handed over at once.
+void checkHostReadsWhilePlaying (juce::AudioPluginFormatManager& formats,
+                                 const juce::PluginDescription& description,
+                                 Check& check);
+
 // A state-restoration round as a validator runs it, many times: random values for every parameter and the
 // program, set from another thread and handed over by the next save; the values the host then reads; other
 // random values, one parameter at a time, each followed at once by a restore of that save, after which the
