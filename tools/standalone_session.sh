@@ -1,6 +1,7 @@
 # Shared by the scripts that drive the standalone program on a virtual display: sourced, not run.
 # start_standalone BINARY starts it with a private HOME and sets $pid, $window and the editor's
-# screen origin ($editor_x, $editor_y); stop_standalone asks it to quit and waits.
+# screen origin ($editor_x, $editor_y); stop_standalone asks it to quit and waits. editor_origin serves
+# the Windows program under Wine too.
 
 start_standalone() {
     session_home=$(mktemp -d)
@@ -25,9 +26,15 @@ start_standalone() {
         return 1
     fi
 
-    # The window is the 1120 x 896 editor under JUCE's own title bar, with an equal border all round.
+    editor_origin "$window"
+}
+
+# editor_origin WINDOW sets $editor_x and $editor_y, the screen position of the editor inside the
+# standalone window: the 1120 x 896 editor sits under the title bar, with an equal frame left, right and
+# below.
+editor_origin() {
     local geometry position width height border
-    geometry=$(xdotool getwindowgeometry "$window")
+    geometry=$(xdotool getwindowgeometry "$1")
     position=$(echo "$geometry" | sed -n 's/^ *Position: *\([0-9]*,[0-9]*\).*/\1/p')
     width=$(echo "$geometry" | sed -n 's/^ *Geometry: *\([0-9]*\)x.*/\1/p')
     height=$(echo "$geometry" | sed -n 's/^ *Geometry: *[0-9]*x\([0-9]*\).*/\1/p')

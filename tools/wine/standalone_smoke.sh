@@ -4,35 +4,9 @@
 # fixed-size editor, then asks it to close as Windows asks a program to (WM_CLOSE, through taskkill without
 # /f) and requires a clean exit.
 set -u
-binary=$1
-if [ -z "${WINEPREFIX:-}" ] || [ -z "${MORVANE_WINE_SESSION:-}" ] || [ -z "${DISPLAY:-}" ]; then
-    echo "run under Xvfb in a Wine session: bash tools/wine/session.sh ..." >&2
-    exit 2
-fi
-export WINEDEBUG=-all
-log=$(mktemp "$MORVANE_WINE_SESSION/standalone-XXXXXX.log")
+. "$(dirname "$0")/standalone_window.sh"
 
-wine "$binary" > "$log" 2>&1 &
-pid=$!
-
-window=""
-for _ in $(seq 1 120); do
-    window=$(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    if ! kill -0 "$pid" 2>/dev/null; then
-        echo "standalone program exited before showing its window"
-        cat "$log"
-        exit 1
-    fi
-    sleep 0.5
-done
-
-if [ -z "$window" ]; then
-    echo "no window titled Morvane appeared"
-    xdotool search --name '.*' getwindowname %@ 2>/dev/null
-    kill -9 "$pid" 2>/dev/null
-    exit 1
-fi
+start_wine_standalone "$1" || exit 1
 echo "window $window: $(xdotool getwindowname "$window")"
 
 # The editor is a fixed 1120 x 896; the window adds only its frame and title bar.
@@ -46,21 +20,7 @@ if [ "$width" -lt 1120 ] || [ "$width" -gt 1140 ] || [ "$height" -lt 896 ] || [ 
     exit 1
 fi
 
-# On a loaded machine the first close request can arrive while the program is still busy starting its
-# devices and go unanswered; ask again every 5 s, for up to a minute.
-for _ in $(seq 1 12); do
-    wine taskkill /im "$(basename "$binary")" > /dev/null 2>&1
-    for _ in $(seq 1 20); do
-        kill -0 "$pid" 2>/dev/null || break 2
-        sleep 0.25
-    done
-done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "standalone program did not quit"
-    kill -9 "$pid"
-    cat "$log"
-    exit 1
-fi
+stop_wine_standalone || exit 1
 wait "$pid"
 status=$?
 if [ "$status" -ne 0 ]; then
