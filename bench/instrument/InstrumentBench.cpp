@@ -125,6 +125,14 @@ const std::vector<Case>& cases()
                 chordOn (midi);
         };
         list.push_back ({"chord_default", [] (MorvaneProcessor&) {}, chord, 0});
+        // One voice of that chord alone: with chord_default, what a sounding voice costs.
+        list.push_back ({"note_default", [] (MorvaneProcessor&) {},
+                         [] (int block, juce::MidiBuffer& midi)
+                         {
+                             if (block == 0)
+                                 midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100), 0);
+                         },
+                         0});
         // The same chord 30 s on, when every drift walk has left its flat first segment.
         list.push_back ({"chord_held", [] (MorvaneProcessor&) {}, chord, blocksFor (30.0)});
         const auto& presets = morvane::factoryPresets();
