@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Each stage's share of a callgrind profile's instructions; bench/count-stages.sh runs it.
+"""Each stage's share of a callgrind profile's instructions, for bench/count-instructions.sh --stages.
 
     stage-shares.py TABLE PROFILE.cg AUDIO_SECONDS
 
@@ -18,7 +18,7 @@ import subprocess
 import sys
 from collections import defaultdict
 
-LOCATION_ROW = re.compile(r"^(\S+\.(?:cpp|h|hpp|cc)):(\d+)-(\d+)$")
+LOCATION_ROW = re.compile(r"^(\S+\.(?:cpp|h|hpp|cc))(?::(\d+)-(\d+))?$")
 UNMATCHED = None
 
 
@@ -31,12 +31,12 @@ def read_table(path):
             if not text:
                 continue
             if "|" not in text:
-                sys.exit(f"{path}:{number}: a row is 'stage | function pattern' or 'stage | file:first-last'")
+                sys.exit(f"{path}:{number}: a row is 'stage | function pattern' or 'stage | file[:first-last]'")
             label, pattern = (part.strip() for part in text.split("|", 1))
             location = LOCATION_ROW.match(pattern)
             if location:
-                rows.append((label, ("lines", "/" + location.group(1).lstrip("/"), int(location.group(2)),
-                                     int(location.group(3)))))
+                first, last = (int(location.group(2)), int(location.group(3))) if location.group(2) else (0, sys.maxsize)
+                rows.append((label, ("lines", "/" + location.group(1).lstrip("/"), first, last)))
             else:
                 rows.append((label, ("function", pattern)))
     return rows
