@@ -1,12 +1,49 @@
 # How the deliverables reach users. On Linux: the install tree (`cmake --install`) and the .deb and .tar.gz
 # CPack makes of it. On Windows: the NSIS installer and the zip (targets morvane_windows_installer and
-# morvane_windows_zip). Both take the README and the caption font's licence along.
+# morvane_windows_zip). Each takes the README and the notices of every part compiled into the programs
+# along: the Debian copyright file packaging/common/copyright, and on Windows a LICENSES folder assembled
+# from packaging/common/components.txt.
 
 set(morvane_packaging_dir "${CMAKE_SOURCE_DIR}/packaging")
 set(morvane_bundle_dir "$<GENEX_EVAL:$<TARGET_PROPERTY:Morvane_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
-set(morvane_font_licence "${morvane_packaging_dir}/common/BebasNeue-OFL.txt")
+set(morvane_copyright "${morvane_packaging_dir}/common/copyright")
 
 if(WIN32)
+    # LICENSES: one file for each notice the list names for the Windows programs, its sources joined. A
+    # part whose notice cannot be found stops the configuration.
+    set(morvane_licences "${CMAKE_BINARY_DIR}/packaging/LICENSES")
+    file(REMOVE_RECURSE "${morvane_licences}")
+    file(STRINGS "${morvane_packaging_dir}/common/components.txt" morvane_components REGEX "^[^#].*[ \t][|][ \t]")
+    foreach(line IN LISTS morvane_components)
+        string(REGEX REPLACE "[ \t]+[|][ \t]+" ";" fields "${line}")
+        list(TRANSFORM fields STRIP)
+        list(GET fields 1 packages)
+        list(GET fields 2 notice)
+        list(GET fields 3 sources)
+        if(NOT packages MATCHES "^(all|windows)$" OR EXISTS "${morvane_licences}/${notice}")
+            continue()
+        endif()
+        string(REPLACE " " ";" sources "${sources}")
+        set(text "")
+        foreach(source IN LISTS sources)
+            if(source MATCHES "^deps:(.*)")
+                set(source "${MORVANE_WINDOWS_DEPS_PREFIX}/${CMAKE_MATCH_1}")
+            elseif(NOT IS_ABSOLUTE "${source}")
+                set(source "${CMAKE_SOURCE_DIR}/${source}")
+            endif()
+            if(NOT EXISTS "${source}")
+                message(FATAL_ERROR "The notice ${notice} needs ${source}, which is not there")
+            endif()
+            file(READ "${source}" part)
+            string(APPEND text "${part}")
+            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+        endforeach()
+        file(WRITE "${morvane_licences}/${notice}" "${text}")
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        "${morvane_packaging_dir}/common/components.txt")
+    file(GLOB morvane_licence_files "${morvane_licences}/*")
+
     find_program(MORVANE_MAKENSIS makensis)
     set(morvane_setup "${CMAKE_BINARY_DIR}/Morvane-${PROJECT_VERSION}-win64-setup.exe")
     set(morvane_zip "${CMAKE_BINARY_DIR}/Morvane-${PROJECT_VERSION}-win64.zip")
@@ -18,14 +55,15 @@ if(WIN32)
 "!define BUNDLE \"${morvane_bundle_dir}\"
 !define STANDALONE \"$<TARGET_FILE:Morvane_Standalone>\"
 !define README \"${CMAKE_SOURCE_DIR}/README.md\"
-!define FONT_LICENCE \"${morvane_font_licence}\"
+!define LICENSES \"${morvane_licences}\"
+!define GPL_TEXT \"${CMAKE_SOURCE_DIR}/LICENSE\"
 ")
     add_custom_command(OUTPUT "${morvane_setup}"
         COMMAND "${MORVANE_MAKENSIS}" -V2 -WX "-DVERSION=${PROJECT_VERSION}" "-DOUTFILE=${morvane_setup}"
                 "-DINPUTS=${morvane_nsis_inputs}" "${morvane_packaging_dir}/windows/Morvane.nsi"
         DEPENDS Morvane_VST3 Morvane_Standalone "$<TARGET_FILE:Morvane_VST3>" "$<TARGET_FILE:Morvane_Standalone>"
                 "${morvane_packaging_dir}/windows/Morvane.nsi" "${morvane_nsis_inputs}"
-                "${CMAKE_SOURCE_DIR}/README.md" "${morvane_font_licence}"
+                "${CMAKE_SOURCE_DIR}/README.md" "${CMAKE_SOURCE_DIR}/LICENSE" ${morvane_licence_files}
         COMMENT "Building the Windows installer ${morvane_setup}"
         VERBATIM)
     add_custom_target(morvane_windows_installer DEPENDS "${morvane_setup}")
@@ -36,13 +74,14 @@ if(WIN32)
         COMMAND "${CMAKE_COMMAND}" -E rm -rf "${zip_stage}"
         COMMAND "${CMAKE_COMMAND}" -E make_directory "${zip_stage}"
         COMMAND "${CMAKE_COMMAND}" -E copy_directory "${morvane_bundle_dir}" "${zip_stage}/Morvane.vst3"
+        COMMAND "${CMAKE_COMMAND}" -E copy_directory "${morvane_licences}" "${zip_stage}/LICENSES"
         COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:Morvane_Standalone>" "${CMAKE_SOURCE_DIR}/README.md"
-                "${morvane_font_licence}" "${zip_stage}"
+                "${zip_stage}"
         COMMAND "${CMAKE_COMMAND}" -E rm -f "${morvane_zip}"
         COMMAND "${CMAKE_COMMAND}" -E chdir "${zip_stage}" "${CMAKE_COMMAND}" -E tar cf "${morvane_zip}" --format=zip
-                Morvane.vst3 Morvane.exe README.md BebasNeue-OFL.txt
+                Morvane.vst3 Morvane.exe README.md LICENSES
         DEPENDS Morvane_VST3 Morvane_Standalone "$<TARGET_FILE:Morvane_VST3>" "$<TARGET_FILE:Morvane_Standalone>"
-                "${CMAKE_SOURCE_DIR}/README.md" "${morvane_font_licence}"
+                "${CMAKE_SOURCE_DIR}/README.md" ${morvane_licence_files}
         COMMENT "Building the Windows zip ${morvane_zip}"
         VERBATIM)
     add_custom_target(morvane_windows_zip DEPENDS "${morvane_zip}")
@@ -51,6 +90,11 @@ endif()
 
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     return()
+endif()
+
+# Where the Windows build fetches its libraries' sources from, read from apt's configuration.
+if(MORVANE_BUILD_TESTS)
+    add_test(NAME morvane_debian_archives COMMAND bash "${CMAKE_SOURCE_DIR}/tools/packaging/test-debian-archives.sh")
 endif()
 
 # The compressed documents lintian asks for, made with the options it wants (maximum compression, no time
@@ -68,13 +112,6 @@ foreach(doc "${packaging_out}/changelog" "${morvane_packaging_dir}/linux/morvane
 endforeach()
 add_custom_target(morvane_packaging_docs ALL DEPENDS ${gzipped_docs})
 
-# The Debian copyright file: Morvane's own notice, then the font's notice and licence.
-file(READ "${morvane_packaging_dir}/linux/copyright" copyright_head)
-file(READ "${morvane_font_licence}" copyright_font)
-file(WRITE "${packaging_out}/copyright" "${copyright_head}\n${copyright_font}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    "${morvane_packaging_dir}/linux/copyright" "${morvane_font_licence}")
-
 # The bundle where hosts look for system-wide VST3, the standalone program on the PATH.
 install(DIRECTORY "${morvane_bundle_dir}" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
 install(PROGRAMS "$<TARGET_FILE:Morvane_Standalone>" DESTINATION bin RENAME morvane)
@@ -89,7 +126,7 @@ install(CODE "
 install(FILES "${morvane_packaging_dir}/linux/morvane.desktop" DESTINATION share/applications)
 install(FILES "${morvane_packaging_dir}/linux/morvane.svg" DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES "${packaging_out}/morvane.1.gz" DESTINATION share/man/man1)
-install(FILES "${packaging_out}/copyright" "${packaging_out}/changelog.gz" "${CMAKE_SOURCE_DIR}/README.md"
+install(FILES "${morvane_copyright}" "${packaging_out}/changelog.gz" "${CMAKE_SOURCE_DIR}/README.md"
     DESTINATION share/doc/morvane)
 
 set(CPACK_GENERATOR DEB TGZ)

@@ -2,31 +2,53 @@
 # Builds libpng and libjpeg-turbo for 64-bit Windows (static, with MinGW-w64) from Debian's own source
 # packages, into a prefix that the Windows build finds them in. Debian packages zlib for MinGW
 # (libz-mingw-w64-dev) but not these two, and its JUCE uses the system's image libraries instead of its
-# bundled ones. A prefix that is complete is kept: a second run does nothing.
+# bundled ones. Their licences go into the prefix too (share/licenses), for the Windows packages to carry.
+# A prefix that is complete is kept: a second run does nothing.
 #   bash scripts/build-windows-deps.sh [PREFIX]     (default build/windows-deps)
 set -eu
 cd "$(dirname "$0")/.."
 root=$(realpath -m "${1:-build/windows-deps}")
 prefix="$root/prefix"
 stamp="$prefix/.complete"
-[ -f "$stamp" ] && exit 0
+notices="$prefix/share/licenses"
+[ -f "$stamp" ] && [ -d "$notices" ] && exit 0
 
 toolchain="$PWD/cmake/x86_64-w64-mingw32.cmake"
 work="$root/work"
 rm -rf "$prefix" "$work"
 mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/src"
 
-# apt's own state for the source index only: the machine's apt configuration is neither needed nor touched.
-mirror=${MORVANE_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror bookworm main" \
-    > "$work/apt/sources.list"
+# apt's own state for the source index only, in the work folder: the machine's apt configuration is read
+# for the archives it names, never changed. MORVANE_DEBIAN_MIRROR names another archive instead.
+if [ -n "${MORVANE_DEBIAN_MIRROR:-}" ]; then
+    archives="$MORVANE_DEBIAN_MIRROR -"
+else
+    archives=$(bash tools/packaging/debian-archives.sh bookworm)
+fi
+if [ -z "$archives" ]; then
+    echo "apt's configuration names no archive for bookworm: set MORVANE_DEBIAN_MIRROR" >&2
+    exit 1
+fi
 apt_options=(
     -o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceParts=$work/apt/none"
     -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
     -o Debug::NoLocking=1 -o APT::Sandbox::User="$(id -un)"
 )
-apt-get "${apt_options[@]}" -qq update
-(cd "$work/src" && apt-get "${apt_options[@]}" -qq source libpng1.6 libjpeg-turbo > /dev/null)
+# Each archive in turn, until one gives both source packages.
+fetched=""
+while read -r archive keyring; do
+    [ "$keyring" = - ] && keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+    echo "deb-src [signed-by=$keyring] $archive bookworm main" > "$work/apt/sources.list"
+    rm -rf "$work/src" && mkdir "$work/src"
+    # apt-get must not read the list of archives that this loop reads.
+    if apt-get "${apt_options[@]}" -qq update < /dev/null &&
+        (cd "$work/src" && apt-get "${apt_options[@]}" -qq source libpng1.6 libjpeg-turbo < /dev/null > /dev/null); then
+        fetched=$archive
+        break
+    fi
+    echo "no source packages from $archive" >&2
+done <<< "$archives"
+[ -n "$fetched" ] || { echo "none of the archives gave libpng1.6 and libjpeg-turbo's sources" >&2; exit 1; }
 
 jobs=$(nproc)
 [ "$jobs" -gt 4 ] && jobs=4
@@ -54,6 +76,11 @@ if grep -q '__RPCNDR_H__' "$prefix/include/jconfig.h" || ! grep -q '^typedef uns
     echo "jconfig.h of libjpeg-turbo no longer has the expected boolean typedef" >&2
     exit 1
 fi
+
+# The notices as the sources built here carry them.
+install -D -m 644 "$png_src/LICENSE" "$notices/libpng/LICENSE"
+install -D -m 644 "$jpeg_src/LICENSE.md" "$notices/libjpeg-turbo/LICENSE.md"
+install -D -m 644 "$jpeg_src/README.ijg" "$notices/libjpeg-turbo/README.ijg"
 
 rm -rf "$work"
 touch "$stamp"

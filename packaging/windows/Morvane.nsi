@@ -1,11 +1,12 @@
-; Morvane's Windows installer: the VST3 bundle in the common VST3 folder, where every host looks; the
-; standalone program, the README and the caption font's licence under Program Files with a Start-menu
-; entry; and an entry in the list of installed programs. The uninstaller removes exactly those, and
+; Morvane's Windows installer: shows the licence, then puts the VST3 bundle in the common VST3 folder,
+; where every host looks; the standalone program, the README and the LICENSES folder (every part's notice)
+; under Program Files with a Start-menu entry; and an entry in the list of installed programs. The uninstaller removes exactly those, and
 ; never the user's presets, which live in the roaming profile.
 ;
 ; Built by cmake/MorvanePackaging.cmake:
 ;   makensis -DVERSION=1.2.3 -DOUTFILE=setup.exe -DINPUTS=installer-inputs.nsh Morvane.nsi
-; where INPUTS defines BUNDLE (the built Morvane.vst3 folder), STANDALONE, README and FONT_LICENCE.
+; where INPUTS defines BUNDLE (the built Morvane.vst3 folder), STANDALONE, README, LICENSES (the folder of
+; notices) and GPL_TEXT.
 
 Unicode true
 ; The 64-bit stub: the program and the bundle are 64-bit, and so are the folders and registry view it uses.
@@ -13,6 +14,7 @@ Target amd64-unicode
 !include "${INPUTS}"
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include MUI2.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvane"
 !define BUNDLE_DIR "$COMMONFILES64\VST3\Morvane.vst3"
@@ -24,6 +26,7 @@ InstallDir "$PROGRAMFILES64\Kestrane\Morvane"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 ShowInstDetails show
+BrandingText "Kestrane Morvane ${VERSION}"
 ShowUninstDetails show
 
 VIProductVersion "${VERSION}.0"
@@ -34,10 +37,16 @@ VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "Kestrane"
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+; The GPL asks for no acceptance: the licence page informs, and goes on with Next.
+!define MUI_LICENSEPAGE_TEXT_TOP "Morvane is free software, under the GNU General Public License version 3 or later."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "The notices of JUCE, the VST3 SDK, the caption font and the libraries built into Morvane are installed with it, in the LICENSES folder."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!insertmacro MUI_PAGE_LICENSE "${GPL_TEXT}"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
 
 Function .onInit
     SetShellVarContext all
@@ -59,7 +68,11 @@ Section "Morvane"
     SetOutPath "$INSTDIR"
     File "${STANDALONE}"
     File "/oname=README.md" "${README}"
-    File "/oname=BebasNeue-OFL.txt" "${FONT_LICENCE}"
+    ; The notices are Morvane's alone too: an earlier version's set goes first.
+    RMDir /r "$INSTDIR\LICENSES"
+    SetOutPath "$INSTDIR\LICENSES"
+    File "${LICENSES}/*"
+    SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
 
     ; After SetOutPath $INSTDIR: the shortcut's working folder is the output folder of the moment.
@@ -97,7 +110,7 @@ Section "Uninstall"
 
     Delete "$INSTDIR\Morvane.exe"
     Delete "$INSTDIR\README.md"
-    Delete "$INSTDIR\BebasNeue-OFL.txt"
+    RMDir /r "$INSTDIR\LICENSES"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
     RMDir "$PROGRAMFILES64\Kestrane"

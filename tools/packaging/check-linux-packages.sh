@@ -2,8 +2,9 @@
 # Checks the Linux packages that CPack made in a build tree, without installing anything on this machine:
 # lintian finds no error or warning in the .deb, its Depends came from dpkg-shlibdeps, its files are those
 # of linux-files.txt and so are the .tar.gz's and those of `cmake --install`; the desktop entry passes
-# desktop-file-validate, its icon is in the package, the copyright file carries the font's licence, and the
-# bundle unpacked from the .deb passes the host check.
+# desktop-file-validate, its icon is in the package; the copyright file is in the machine-readable format
+# and names every part that components.txt lists for it, and those parts are the ones compiled into the
+# binaries; the bundle unpacked from the .deb passes the host check.
 #   bash tools/packaging/check-linux-packages.sh BUILD_DIR HOST_CHECK
 set -u
 build=$(realpath "$1")
@@ -19,6 +20,8 @@ fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
+# shellcheck source=notices.sh
+. "$here/notices.sh"
 
 # Regular files and links only, as usr/...; folders follow from them.
 sort "$here/linux-files.txt" > "$work/expected"
@@ -82,12 +85,12 @@ if [ -x "$root/usr/bin/$(sed -n 's/^Exec=//p' "$entry" 2>/dev/null | cut -d ' ' 
 else
     fail "the entry's Exec is not a program in /usr/bin"
 fi
-if grep -q 'SIL OPEN FONT LICENSE Version 1.1' "$root/usr/share/doc/morvane/copyright" 2>/dev/null &&
-    grep -q 'Ryoichi Tsunekawa' "$root/usr/share/doc/morvane/copyright"; then
-    echo "ok: the copyright file carries the font's notice and licence"
-else
-    fail "/usr/share/doc/morvane/copyright lacks the font's notice or licence"
-fi
+copyright="$root/usr/share/doc/morvane/copyright"
+check_copyright_names "the .deb's copyright file" "$copyright" all
+check_copyright_format "$copyright"
+# The build's binaries, before the package's strip took their symbols.
+check_parts_compiled nm all "$build/Morvane_artefacts/Release/Standalone/Morvane" \
+    "$build/Morvane_artefacts/Release/VST3/Morvane.vst3/Contents/x86_64-linux/Morvane.so"
 
 if "$host_check" "$root/usr/lib/vst3/Morvane.vst3" > "$work/host-check" 2>&1; then
     echo "ok: the host check passes on the bundle unpacked from the package"

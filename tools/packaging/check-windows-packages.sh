@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Windows installer and zip of a build tree under Wine, as a user meets them: the zip holds the
-# files of windows-zip-files.txt, equal to the built ones; over an earlier version, the installer run
-# silently puts exactly the files of windows-files.txt in place and registers itself in the installed-
-# programs list; the host check loads the bundle from there; the installed Morvane.exe shows its window and
+# files of windows-zip-files.txt and the notices components.txt lists, equal to the built ones; the parts
+# that list names are those compiled into the binaries; over an earlier version, the installer run
+# silently puts exactly the files of windows-files.txt and those notices in place and registers itself in
+# the installed-programs list; the host check loads the bundle from there; the installed Morvane.exe shows its window and
 # saves a user preset from it; the silent uninstall the registry names removes every installed file, folder
 # and the entry, and leaves the preset.
 # Run in a fresh Wine session on a virtual display:
@@ -36,6 +37,9 @@ fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
+# shellcheck source=notices.sh
+. "$here/notices.sh"
+licences="$build/packaging/LICENSES"
 finish() {
     if [ "$failures" -ne 0 ]; then
         echo "$failures Windows package check(s) failed"
@@ -80,15 +84,18 @@ for file in "$setup" "$zip"; do
 done
 
 # The zip: the bundle folder and the program at its top, with the documents, as built.
-LC_ALL=C sort "$here/windows-zip-files.txt" > "$work/zip-expected"
+{ cat "$here/windows-zip-files.txt"; notice_files LICENSES/ all windows; } | LC_ALL=C sort > "$work/zip-expected"
 unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort > "$work/zip-files"
 compare_lists "$(basename "$zip") holds the expected files" "$work/zip-expected" "$work/zip-files"
 unzip -q "$zip" -d "$work/zip"
-if diff -r "$bundle" "$work/zip/Morvane.vst3" > /dev/null && cmp -s "$standalone" "$work/zip/Morvane.exe"; then
-    echo "ok: the zip's bundle and Morvane.exe are the built ones"
+if diff -r "$bundle" "$work/zip/Morvane.vst3" > /dev/null && cmp -s "$standalone" "$work/zip/Morvane.exe" &&
+    diff -r "$licences" "$work/zip/LICENSES" > /dev/null; then
+    echo "ok: the zip's bundle, Morvane.exe and notices are the built ones"
 else
-    fail "the zip's bundle or Morvane.exe differ from the built ones"
+    fail "the zip's bundle, Morvane.exe or notices differ from the built ones"
 fi
+check_notice_folder "the zip's LICENSES" "$work/zip/LICENSES" all windows
+check_parts_compiled x86_64-w64-mingw32-nm "all windows" "$standalone" "$bundle/Contents/x86_64-win/Morvane.vst3"
 
 # Windows reads the level from the installer's manifest and asks for an administrator before it starts.
 if grep -a -q 'level="requireAdministrator"' "$setup"; then
@@ -120,7 +127,8 @@ touch "$work/earlier-installed"
 wine "$setup" /S || fail "the installer exited with status $?"
 snapshot ! -type d > "$work/after-install-files"
 comm -13 "$work/before-files" "$work/after-install-files" > "$work/installed"
-LC_ALL=C sort "$here/windows-files.txt" > "$work/expected"
+{ cat "$here/windows-files.txt"; notice_files "Program Files/Kestrane/Morvane/LICENSES/" all windows; } |
+    LC_ALL=C sort > "$work/expected"
 compare_lists "the installer put exactly the expected files in place" "$work/expected" "$work/installed"
 # The earlier version's files are the same: each must have been written again, not merely left there.
 stale=""
@@ -134,8 +142,8 @@ else
 fi
 differing=""
 diff -r -q "$bundle" "$installed_bundle" > /dev/null || differing+=" Morvane.vst3"
-for pair in "$standalone:Morvane.exe" "$repo/README.md:README.md" \
-    "$repo/packaging/common/BebasNeue-OFL.txt:BebasNeue-OFL.txt"; do
+diff -r -q "$licences" "$program_dir/LICENSES" > /dev/null || differing+=" LICENSES"
+for pair in "$standalone:Morvane.exe" "$repo/README.md:README.md"; do
     cmp -s "${pair%:*}" "$program_dir/${pair##*:}" || differing+=" ${pair##*:}"
 done
 if [ -z "$differing" ]; then
@@ -143,6 +151,7 @@ if [ -z "$differing" ]; then
 else
     fail "installed, these differ from the built ones:$differing"
 fi
+check_notice_folder "the installed LICENSES" "$program_dir/LICENSES" all windows
 
 # The installed-programs entry, as Windows' list shows it.
 registry_values > "$work/entry.values" || fail "no uninstall entry in the 64-bit registry view"
