@@ -8,6 +8,14 @@ set(morvane_packaging_dir "${CMAKE_SOURCE_DIR}/packaging")
 set(morvane_bundle_dir "$<GENEX_EVAL:$<TARGET_PROPERTY:Morvane_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 set(morvane_copyright "${morvane_packaging_dir}/common/copyright")
 
+if(WIN32 AND NOT MINGW)
+    # The Windows packages carry the notices of the libraries the MinGW-w64 build links statically; another
+    # compiler's build links others (its own runtime, JUCE's bundled image libraries), whose notices no list
+    # here names.
+    message(STATUS "The Windows installer and zip are made by the MinGW-w64 build only")
+    return()
+endif()
+
 if(WIN32)
     # LICENSES: one file for each notice the list names for the Windows programs, its sources joined. A
     # part whose notice cannot be found stops the configuration.
