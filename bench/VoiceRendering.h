@@ -6,6 +6,7 @@
 
 #include "engine/ParameterSnapshot.h"
 #include "engine/voice/Voice.h"
+#include "engine/voice/VoiceGroup.h"
 #include "support/NoDenormals.h"
 
 #include <benchmark/benchmark.h>
@@ -26,13 +27,15 @@ inline void renderVoices (benchmark::State& state, const morvane::ParameterSnaps
 {
     NoDenormals noDenormals;
     const float w = params.wrell;
-    std::vector<std::unique_ptr<morvane::Voice>> voices;
+    // Side by side in lanes, as the engine renders them.
+    std::unique_ptr<morvane::Voice[]> voices (new morvane::Voice[static_cast<size_t> (numVoices)]);
     for (int i = 0; i < numVoices; ++i)
     {
-        voices.push_back (std::make_unique<morvane::Voice>());
-        voices.back()->prepare (sampleRate, i);
-        voices.back()->startNote (36 + 5 * i, 0.8f, params);
+        auto& voice = voices[static_cast<size_t> (i)];
+        voice.prepare (sampleRate, i);
+        voice.startNote (36 + 5 * i, 0.8f, params);
     }
+    const morvane::VoiceMacros macros{45.0f * w + 3.0f, 1.6f * w + 0.12f, 1.0f - 0.45f * w, 0.25f * w, 0.3f * w};
     std::vector<float> left (blockSize), right (blockSize);
     const auto blocksPerIteration = static_cast<int> (secondsPerIteration * sampleRate / blockSize);
 
@@ -42,9 +45,8 @@ inline void renderVoices (benchmark::State& state, const morvane::ParameterSnaps
         {
             std::fill (left.begin(), left.end(), 0.0f);
             std::fill (right.begin(), right.end(), 0.0f);
-            for (auto& voice : voices)
-                morvane::renderVoice (*voice, left.data(), right.data(), blockSize, params, 45.0f * w + 3.0f,
-                                      1.6f * w + 0.12f, 1.0f - 0.45f * w, 0.25f * w, 0.3f * w);
+            morvane::renderSoundingVoices (voices.get(), numVoices, left.data(), right.data(), blockSize, params,
+                                           macros);
             benchmark::DoNotOptimize (left.data());
             benchmark::DoNotOptimize (right.data());
             benchmark::ClobberMemory();

@@ -71,14 +71,45 @@ inline FloatQuad tanhOfQuad (FloatQuad x) noexcept
     return joinLanes (tanhOfPair (lowLanes (x)));
 }
 
-// sin of each lane for |x| up to 3 pi, in float arithmetic: sinCosQuad on |x|, the sign put back.
+// sin of each lane for |x| up to 3 pi, in float arithmetic, the sine alone: x = q pi + r with
+// |r| <= pi / 2, pi in three parts (the first two exact times the q of this range), then the
+// polynomial of sinOfAngleQuad; odd q turns the sign.
 inline FloatQuad sinFloatQuad (FloatQuad x) noexcept
 {
+    constexpr float roundingShift = 12582912.0f; // 1.5 x 2^23
+    const FloatQuad shifted = x * 0.318309873f + roundingShift;
+    const FloatQuad q = shifted - roundingShift;
+    const FloatQuad r = ((x - q * 3.140625f) - q * 9.67741012573e-4f) - q * -8.74227766e-8f;
+    const FloatQuad u = r * r;
+    const FloatQuad p = ((2.60577781e-6f * u - 1.98096008e-4f) * u + 8.33306648e-3f) * u - 0.166666597f;
+    const FloatQuad s = r + r * u * p;
+    return floatsOf (bitsOf (s) ^ ((bitsOf (shifted) & 1) << 31));
+}
+
+// tanh of each lane in float arithmetic: with y = 2 |x| log2 e (|x| held at 10, past which tanh
+// is 1 in floats), e^2|x| - 1 = 2^k (2^f - 1) + 2^k - 1 for the nearest integer k, 2^f - 1 by
+// its Taylor series, so small arguments keep their relative accuracy; then (e - 1) / (e + 1)
+// and the sign put back.
+inline FloatQuad tanhFloatQuad (FloatQuad x) noexcept
+{
+    constexpr float shift = 12582912.0f; // 1.5 x 2^23
+    constexpr int32_t shiftBits = 0x4B400000;
     const MaskQuad signBit = MaskQuad::splat (INT32_MIN);
     const MaskQuad xBits = bitsOf (x);
-    FloatQuad sine, cosine;
-    sinCosQuad (floatsOf (xBits & ~signBit), sine, cosine);
-    return floatsOf (bitsOf (sine) ^ (xBits & signBit));
+    const FloatQuad a = minLanes (splatQuad (10.0f), floatsOf (xBits & ~signBit)); // NaN stays NaN
+    const FloatQuad y = 2.88539004f * a;
+    const FloatQuad shifted = y + shift;
+    const FloatQuad k = shifted - shift;
+    const FloatQuad f = y - k;
+    const FloatQuad scale = floatsOf ((bitsOf (shifted) - shiftBits + 127) << 23);
+    const FloatQuad expm1OfF =
+        f * (0.693147181f +
+             f * (0.240226507f +
+                  f * (0.0555041087f +
+                       f * (0.00961812911f + f * (0.00133335581f + f * (1.54035304e-4f + f * 1.52527338e-5f))))));
+    const FloatQuad em1 = scale * expm1OfF + (scale - 1.0f);
+    const FloatQuad t = em1 / (em1 + 2.0f);
+    return floatsOf (bitsOf (t) | (xBits & signBit));
 }
 
 // cos of each lane for x from 0 to pi, in float arithmetic: the sine of pi / 2 - x, which is

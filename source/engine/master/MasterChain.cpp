@@ -5,6 +5,7 @@
 #include "engine/blocks/FastMath.h"
 #include "engine/blocks/TempoDelay.h"
 #include "engine/master/LineRun.h"
+#include "engine/voice/VoiceGroup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,12 +142,10 @@ void SynthEngine::renderEngine (float* left, float* right, int numSamples, doubl
     delayReverb.setSize (reverbAmount);
 
     bool sounding = false;
-    for (auto& voice : voices)
-        if (!voice.isIdle())
-        {
-            renderVoice (voice, left, right, n, params, driftDepthCents, driftRateHz, cutoffScale, subBoost, airBoost);
-            sounding = true;
-        }
+    for (const auto& voice : voices)
+        sounding = sounding || !voice.isIdle();
+    renderSoundingVoices (voices, numVoices, left, right, n, params,
+                          VoiceMacros{driftDepthCents, driftRateHz, cutoffScale, subBoost, airBoost});
     for (const auto& sting : stings)
         sounding = sounding || sting.active;
 

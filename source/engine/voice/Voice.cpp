@@ -2,7 +2,9 @@
 
 #include "engine/blocks/EngineMath.h"
 #include "engine/blocks/LaneMath.h"
+#include "engine/voice/CoreSettings.h"
 #include "engine/voice/NoteSeed.h"
+#include "engine/voice/lanes/SourceLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +13,6 @@ namespace morvane
 {
 namespace
 {
-    // Quieter than this, a source is neither updated nor rendered.
-    constexpr float audibleLevel = 0.0001f;
-    constexpr int controlBlock = 16;
-
-    constexpr float driftRateScale[Voice::numDroneOscillators] = {0.6f, 0.8f, 1.0f, 1.2f, 1.4f};
-    constexpr float detuneSpread[Voice::numDroneOscillators] = {0.0f, -1.0f, 1.0f, -0.45f, 0.55f};
-    constexpr float dronePan[Voice::numDroneOscillators] = {0.5f, 0.15f, 0.85f, 0.35f, 0.65f};
-
     float envelopeCoefficient (float seconds, float sampleRate) noexcept
     {
         // Shrinks the distance to the target to about 1 % after the given time.
@@ -283,41 +277,27 @@ void renderVoice (Voice& voice,
     const float sr = voice.sampleRate;
     const float f = voice.frequency;
     const auto& p = params;
-
-    for (int j = 0; j < Voice::numDroneOscillators; ++j)
-        voice.droneDrift[j].increment = driftRateHz * driftRateScale[j] / sr;
-    voice.pitchDrift.increment = driftRateHz * 0.3f / sr;
-    const float airRate = 0.9f * p.airMotion + 0.08f;
-    voice.airDrift[0].increment = airRate / sr;
-    voice.airDrift[1].increment = airRate * 1.31f / sr;
-    const float keyAir = std::pow (f / 261.6f, 0.15f);
-    const float keyCutoff = std::pow (f / 261.6f, 0.5f);
-    voice.metalDampA.coefficient = std::exp (-twoPi * (9000.0f * p.metalTone + 800.0f) / sr);
-    voice.metalDampB.coefficient = std::exp (-twoPi * (7000.0f * p.metalTone + 600.0f) / sr);
-    const float metalFeedback = std::min (std::max (0.135f * p.metalResonance + 0.86f, 0.0f), 0.997f);
-    const float detuneCents = 45.0f * p.droneDetune;
-    const float fold = 5.0f * p.droneFold + 1.0f;
-    const float filterQ = 9.0f * p.resonance + 0.6f;
-    const float airAmount = airBoost + p.airLevel;
-    const bool airSounds = airAmount > audibleLevel;
-    const float subLevel = subBoost + p.droneSub;
-    const float velocityGain = (0.35f + 0.65f * voice.velocity) * 0.5f;
-    // At level 0 the drone adds exactly nothing: its oscillators and walks move on unheard, so
-    // raising the level finds them where they would be.
-    const bool droneSilent = p.droneLevel == 0.0f;
-    const float droneLevel = p.droneLevel;
-    const float metalLevel3 = 3.0f * p.metalLevel;
-    const float cutoff = p.cutoff;
-    const float envAmount = p.envAmount;
-    // Programs of the core alone pass every source's test per sample at once.
-    const bool anySource = p.pianoLevel > audibleLevel || p.ghostLevel > audibleLevel ||
-                           p.whisperLevel > audibleLevel || p.bellLevel > audibleLevel || p.chainLevel > audibleLevel ||
-                           p.symphonyLevel > audibleLevel || p.organLevel > audibleLevel || p.heartLevel > audibleLevel;
+    const core::CoreSettings s = core::settingsFor (p, sr, subBoost, airBoost);
+    core::setRates (voice, s, driftRateHz, p.airMotion);
+    const float keyAir = core::keyAirOf (f);
+    const float keyCutoff = core::keyCutoffOf (f);
+    const float metalFeedback = s.metalFeedback;
+    const float detuneCents = s.detuneCents;
+    const float fold = s.fold;
+    const float filterQ = s.filterQ;
+    const float airAmount = s.airAmount;
+    const bool airSounds = s.airSounds;
+    const float subLevel = s.subLevel;
+    const float velocityGain = core::velocityGainOf (voice.velocity);
+    const bool droneSilent = s.droneSilent;
+    const float droneLevel = s.droneLevel;
+    const float metalLevel3 = s.metalLevel3;
+    const bool anySource = s.anySource;
 
     const DroneTuning tuning{FloatQuad{driftDepthCents, driftDepthCents, driftDepthCents, driftDepthCents},
-                             FloatQuad{detuneCents * detuneSpread[0], detuneCents * detuneSpread[1],
-                                       detuneCents * detuneSpread[2], detuneCents * detuneSpread[3]},
-                             detuneCents * detuneSpread[4],
+                             FloatQuad{detuneCents * core::detuneSpread[0], detuneCents * core::detuneSpread[1],
+                                       detuneCents * core::detuneSpread[2], detuneCents * core::detuneSpread[3]},
+                             detuneCents * core::detuneSpread[4],
                              driftDepthCents,
                              FloatQuad{f, f, f, f},
                              FloatQuad{f, 0.5f * f, 0.0f, 0.0f},
@@ -326,9 +306,10 @@ void renderVoice (Voice& voice,
     const float foldGain = 0.5f * pi * fold;
     const FloatQuad argScaleHigh = {foldGain, twoPi, 0.0f, 0.0f};
     const MaskQuad subLaneMask = {0, -1, 0, 0};
-    const FloatQuad panLeftLow = {1.0f - dronePan[0], 1.0f - dronePan[1], 1.0f - dronePan[2], 1.0f - dronePan[3]};
-    const FloatQuad panRightLow = {dronePan[0], dronePan[1], dronePan[2], dronePan[3]};
-    const FloatQuad pan4 = {1.0f - dronePan[4], dronePan[4], 0.0f, 0.0f};
+    const FloatQuad panLeftLow = {1.0f - core::dronePan[0], 1.0f - core::dronePan[1], 1.0f - core::dronePan[2],
+                                  1.0f - core::dronePan[3]};
+    const FloatQuad panRightLow = {core::dronePan[0], core::dronePan[1], core::dronePan[2], core::dronePan[3]};
+    const FloatQuad pan4 = {1.0f - core::dronePan[4], core::dronePan[4], 0.0f, 0.0f};
     // The left and right (or A and B) halves of the rest share the lanes 0 and 1 of a quad.
     const FloatQuad metalFromA = {1.6f, 0.9f, 0.0f, 0.0f};
     const FloatQuad metalFromB = {0.7f, 1.4f, 0.0f, 0.0f};
@@ -357,11 +338,11 @@ void renderVoice (Voice& voice,
     FloatQuad oscLow = loadQuad (lanes.oscPhase);
     FloatQuad oscHigh = loadQuad (lanes.oscPhase + 4);
 
-    for (int blockStart = 0; blockStart < numSamples; blockStart += controlBlock)
+    for (int blockStart = 0; blockStart < numSamples; blockStart += core::controlBlock)
     {
-        const int blockLength = std::min (controlBlock, numSamples - blockStart);
+        const int blockLength = std::min (core::controlBlock, numSamples - blockStart);
 
-        const float fc = keyCutoff * cutoff * cutoffScale * std::exp2 (5.0f * filterEnv.level * envAmount);
+        const float fc = core::filterCutoff (keyCutoff, p, cutoffScale, filterEnv.level);
         SvfCoefficients (filterL, fc, filterQ, sr);
         copyCoefficients (filterL, filterR);
         filters.setLane (0, filterL);
@@ -377,16 +358,8 @@ void renderVoice (Voice& voice,
             airFilters.setLane (0, airFilterA);
             airFilters.setLane (1, airFilterB);
         }
-        if (p.organLevel > audibleLevel)
-            voice.organ.updateBlock (p.organDement, p.organStops, blockLength);
-        if (p.whisperLevel > audibleLevel)
-            voice.whisper.updateBlock (p.whisperDemon, p.airMotion);
-        if (p.bellLevel > audibleLevel)
-            voice.bells.updateBlock (blockLength);
-        if (p.chainLevel > audibleLevel)
-            voice.chains.updateBlock (p.chainRattle, p.chainRust);
-        if (p.symphonyLevel > audibleLevel)
-            voice.strings.updateBlock (p.symphonyTwist, blockLength);
+        if (anySource)
+            lanes::updateLayeredSources (voice, p, blockLength);
 
         // While every drift walk of the pitch holds still (all through a flat segment, as the
         // first after a restart is) the oscillators' increments, the common ratio and the metal's
@@ -498,7 +471,7 @@ void renderVoice (Voice& voice,
             const float excitation = excitationDraw * (0.4f * std::fabs (lanes.previous[0]) + 0.6f) * 0.03f;
             const FloatQuad loop = loops.read (delays);
             damp = loop + (damp - loop) * dampCoefficient; // OnePole::step on both
-            const FloatQuad limited = tanhOfQuad (damp * metalFeedback * feedbackShare + excitation);
+            const FloatQuad limited = tanhFloatQuad (damp * metalFeedback * feedbackShare + excitation);
             loops.write (limited);
 
             FloatQuad air = {};
@@ -515,58 +488,7 @@ void renderVoice (Voice& voice,
             float mixR = mix[1];
 
             if (anySource)
-            {
-                float sL = 0.0f;
-                float sR = 0.0f;
-                if (p.pianoLevel > audibleLevel)
-                {
-                    voice.piano.render (rng, sL, sR);
-                    mixL += p.pianoLevel * sL;
-                    mixR += p.pianoLevel * sR;
-                }
-                if (p.ghostLevel > audibleLevel)
-                {
-                    voice.ghost.render (rng, sL, sR);
-                    mixL += p.ghostLevel * sL;
-                    mixR += p.ghostLevel * sR;
-                }
-                if (p.whisperLevel > audibleLevel)
-                {
-                    voice.whisper.render (p.airMotion, p.whisperDemon, sL, sR);
-                    mixL += p.whisperLevel * sL;
-                    mixR += p.whisperLevel * sR;
-                }
-                if (p.bellLevel > audibleLevel)
-                {
-                    voice.bells.render (sL, sR);
-                    mixL += p.bellLevel * sL;
-                    mixR += p.bellLevel * sR;
-                }
-                if (p.chainLevel > audibleLevel)
-                {
-                    voice.chains.render (p.chainRattle, p.chainRust, sL, sR);
-                    mixL += p.chainLevel * sL;
-                    mixR += p.chainLevel * sR;
-                }
-                if (p.symphonyLevel > audibleLevel)
-                {
-                    voice.strings.render (sL, sR);
-                    mixL += p.symphonyLevel * sL;
-                    mixR += p.symphonyLevel * sR;
-                }
-                if (p.organLevel > audibleLevel)
-                {
-                    voice.organ.render (sL, sR);
-                    mixL += p.organLevel * sL;
-                    mixR += p.organLevel * sR;
-                }
-                if (p.heartLevel > audibleLevel)
-                {
-                    voice.heart.render (p.heartRate, p.heartPanic, sL, sR);
-                    mixL += p.heartLevel * sL;
-                    mixR += p.heartLevel * sR;
-                }
-            }
+                lanes::renderLayeredSources (voice, rng, p, mixL, mixR);
 
             const FloatQuad out = filters.tick (FloatQuad{mixL, mixR, 0.0f, 0.0f}).low;
 

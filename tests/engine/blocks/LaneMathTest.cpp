@@ -84,21 +84,26 @@ namespace
         float (*library) (float);
         float from, to;
         bool relative;
+        float allowed;
     };
 
     // The float-arithmetic kernels against the library over the arguments the voice passes (the
     // folder's and the sub's sines up to 3 pi either side, the walks' cosines over [0, pi], the
-    // pitch ratios' exponents) and beyond: measured, sin stays within 6e-8, cos within 1.2e-7 and
-    // exp2 within 1.2e-7 relative; 2e-7 allowed.
-    TEST (LaneMath, FloatKernelsStayWithin2eMinus7OfTheLibrary)
+    // pitch ratios' exponents, the metal loops' tanh) and beyond: measured, sin stays within
+    // 6e-8, cos within 1.2e-7 and exp2 within 1.2e-7 relative (2e-7 allowed), tanh within 3.3e-7
+    // relative near 0 (4e-7 allowed).
+    TEST (LaneMath, FloatKernelsStayWithinAFewFloatStepsOfTheLibrary)
     {
         const FloatRange ranges[] = {
-            {"sin", sinFloatQuad, librarySin, -9.43f, 9.43f, false},
-            {"sin", sinFloatQuad, librarySin, -1e-3f, 1e-3f, false},
-            {"cos", cosFloatQuad, libraryCos, 0.0f, 3.1416f, false},
-            {"cos", cosFloatQuad, libraryCos, 3.0f, 3.1416f, false},
-            {"exp2", exp2FloatQuad, libraryExp2, -0.5f, 0.5f, true},
-            {"exp2", exp2FloatQuad, libraryExp2, -20.0f, 20.0f, true},
+            {"sin", sinFloatQuad, librarySin, -9.43f, 9.43f, false, 2e-7f},
+            {"sin", sinFloatQuad, librarySin, -1e-3f, 1e-3f, false, 2e-7f},
+            {"cos", cosFloatQuad, libraryCos, 0.0f, 3.1416f, false, 2e-7f},
+            {"cos", cosFloatQuad, libraryCos, 3.0f, 3.1416f, false, 2e-7f},
+            {"exp2", exp2FloatQuad, libraryExp2, -0.5f, 0.5f, true, 2e-7f},
+            {"exp2", exp2FloatQuad, libraryExp2, -20.0f, 20.0f, true, 2e-7f},
+            {"tanh", tanhFloatQuad, libraryTanh, -12.0f, 12.0f, false, 4e-7f},
+            {"tanh", tanhFloatQuad, libraryTanh, -1e-3f, 1e-3f, true, 4e-7f},
+            {"tanh", tanhFloatQuad, libraryTanh, 1e-30f, 1e-20f, true, 4e-7f},
         };
         constexpr int steps = 400000;
         for (const auto& r : ranges)
@@ -113,8 +118,8 @@ namespace
                 for (int l = 0; l < 4; ++l)
                 {
                     const float library = r.library (x[l]);
-                    const float scale = r.relative ? library : 1.0f;
-                    ASSERT_LE (std::fabs (y[l] - library), 2e-7f * scale) << r.name << "(" << x[l] << ")";
+                    const float scale = r.relative ? std::fabs (library) : 1.0f;
+                    ASSERT_LE (std::fabs (y[l] - library), r.allowed * scale) << r.name << "(" << x[l] << ")";
                 }
             }
         }
@@ -127,14 +132,24 @@ namespace
 
     TEST (LaneMath, TanhKeepsTheSignOfZeroAndSaturates)
     {
-        const FloatQuad y = tanhOfQuad (FloatQuad{-0.0f, -40.0f, 0.0f, 0.0f});
-        EXPECT_EQ (y[0], 0.0f);
-        EXPECT_TRUE (std::signbit (y[0]));
-        EXPECT_EQ (y[1], -1.0f);
-        const FloatQuad z = tanhOfQuad (FloatQuad{40.0f, 1e-30f, 0.0f, 0.0f});
-        EXPECT_EQ (z[0], 1.0f);
-        EXPECT_EQ (z[1], 1e-30f);
+        FloatQuad (*const kernels[]) (FloatQuad) = {tanhLanes, tanhFloatQuad};
+        for (const auto tanhOf : kernels)
+        {
+            const FloatQuad y = tanhOf (FloatQuad{-0.0f, -40.0f, 0.0f, 0.0f});
+            EXPECT_EQ (y[0], 0.0f);
+            EXPECT_TRUE (std::signbit (y[0]));
+            EXPECT_EQ (y[1], -1.0f);
+            const FloatQuad z = tanhOf (FloatQuad{40.0f, 1e-30f, 0.0f, 0.0f});
+            EXPECT_EQ (z[0], 1.0f);
+            EXPECT_EQ (z[1], 1e-30f);
+        }
+        const FloatQuad n = tanhFloatQuad (FloatQuad{std::nanf (""), -std::nanf (""), 1e30f, -1e30f});
+        EXPECT_TRUE (std::isnan (n[0]));
+        EXPECT_TRUE (std::isnan (n[1]));
+        EXPECT_EQ (n[2], 1.0f);
+        EXPECT_EQ (n[3], -1.0f);
     }
+
     // The four-lane saw gives the scalar saw's values and phases exactly, lane by lane: phases
     // inside the start and end corrections, between them, at the wrap, and increments from a
     // sub-bass drone to a quarter of the rate. Lanes left out of the corrections give the plain
