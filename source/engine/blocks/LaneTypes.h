@@ -163,7 +163,7 @@ inline MaskQuad operator<= (float a, FloatQuad b) noexcept { return splatQuad (a
 inline MaskQuad operator> (float a, FloatQuad b) noexcept { return splatQuad (a) > b; }
 inline MaskQuad operator>= (float a, FloatQuad b) noexcept { return splatQuad (a) >= b; }
 
-// Four 32-bit integers or masks (wrapping arithmetic).
+// Four 32-bit integers or masks (wrapping arithmetic; right shifts are logical).
 inline MaskQuad operator+ (MaskQuad a, MaskQuad b) noexcept { return _mm_add_epi32 (a.v, b.v); }
 inline MaskQuad operator- (MaskQuad a, MaskQuad b) noexcept { return _mm_sub_epi32 (a.v, b.v); }
 inline MaskQuad operator& (MaskQuad a, MaskQuad b) noexcept { return _mm_and_si128 (a.v, b.v); }
@@ -175,6 +175,8 @@ inline MaskQuad operator- (MaskQuad a, int32_t b) noexcept { return a - MaskQuad
 inline MaskQuad operator& (MaskQuad a, int32_t b) noexcept { return a & MaskQuad::splat (b); }
 inline MaskQuad operator+ (int32_t a, MaskQuad b) noexcept { return MaskQuad::splat (a) + b; }
 inline MaskQuad operator<< (MaskQuad a, int bits) noexcept { return _mm_slli_epi32 (a.v, bits); }
+// Logical, as on uint32_t.
+inline MaskQuad operator>> (MaskQuad a, int bits) noexcept { return _mm_srli_epi32 (a.v, bits); }
 inline MaskQuad& operator&= (MaskQuad& a, MaskQuad b) noexcept { return a = a & b; }
 inline MaskQuad& operator^= (MaskQuad& a, MaskQuad b) noexcept { return a = a ^ b; }
 inline MaskQuad operator== (MaskQuad a, MaskQuad b) noexcept { return _mm_cmpeq_epi32 (a.v, b.v); }

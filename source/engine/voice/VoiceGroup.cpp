@@ -5,6 +5,7 @@
 #include "engine/voice/lanes/DroneLanes.h"
 #include "engine/voice/lanes/MetalLanes.h"
 #include "engine/voice/lanes/OutputLanes.h"
+#include "engine/voice/lanes/RandomLanes.h"
 #include "engine/voice/lanes/SourceLanes.h"
 #include "engine/voice/lanes/TuningLanes.h"
 #include "engine/voice/lanes/WalkLanes.h"
@@ -39,6 +40,9 @@ namespace
         AirLanes air;
         OutputLanes output;
         TuningLanes tuning;
+        RandomLanes random;
+        // The generators one by one, for the draws that only some voices make; in step with
+        // random between those.
         Xorshift32 rng[numLanes];
         Envelope ampEnv[numLanes];
         Envelope filterEnv[numLanes];
@@ -74,6 +78,7 @@ namespace
             tuning.frequency.setLane (l, v.frequency);
             tuning.subFrequency.setLane (l, 0.5f * v.frequency);
             rng[l] = v.rng;
+            random.setLane (l, v.rng);
             ampEnv[l] = v.ampEnv;
             filterEnv[l] = v.filterEnv;
             filterTuning[l] = v.filterL;
@@ -110,8 +115,21 @@ namespace
             v.airFilter[1].ic2eq = air.bandB.ic2eq[l];
         }
 
-        void storeVoices() const noexcept
+        void generatorsToVoices() noexcept
         {
+            for (int l = 0; l < numVoices; ++l)
+                random.storeLane (l, rng[l]);
+        }
+
+        void generatorsToLanes() noexcept
+        {
+            for (int l = 0; l < numVoices; ++l)
+                random.setLane (l, rng[l]);
+        }
+
+        void storeVoices() noexcept
+        {
+            generatorsToVoices();
             for (int l = 0; l < numVoices; ++l)
                 storeLane (l, *voices[l]);
         }
@@ -142,24 +160,46 @@ namespace
 
     // Each voice's random draws of one sample, in the order a voice alone makes them: the pitch
     // and drone walks' segment ends, the metal's excitation, the air walks' segment ends, the
-    // air noise.
-    void drawSample (
-        GroupState& g, int segmentEnds, bool airSounds, float* excitation, float* noiseA, float* noiseB) noexcept
+    // air noise. Side by side, unless a segment ends somewhere.
+    void drawSample (GroupState& g,
+                     int segmentEnds,
+                     bool airSounds,
+                     FloatQuad& excitation,
+                     FloatQuad& noiseA,
+                     FloatQuad& noiseB) noexcept
     {
+        if (segmentEnds == 0)
+        {
+            excitation = g.random.nextBipolar();
+            if (airSounds)
+            {
+                noiseA = g.random.nextBipolar();
+                noiseB = g.random.nextBipolar();
+            }
+            return;
+        }
+        alignas (16) float e[numLanes] = {};
+        alignas (16) float a[numLanes] = {};
+        alignas (16) float b[numLanes] = {};
+        g.generatorsToVoices();
         for (int v = 0; v < g.numVoices; ++v)
         {
             Xorshift32& rng = g.rng[v];
             if ((segmentEnds >> v) & 1)
                 endSegmentsIn (g.walks, v, tuningWalkOrder, 6, rng);
-            excitation[v] = rng.nextBipolar();
+            e[v] = rng.nextBipolar();
             if ((segmentEnds >> (4 + v)) & 1)
                 endSegmentsIn (g.walks, v, airWalkOrder, 2, rng);
             if (airSounds)
             {
-                noiseA[v] = rng.nextBipolar();
-                noiseB[v] = rng.nextBipolar();
+                a[v] = rng.nextBipolar();
+                b[v] = rng.nextBipolar();
             }
         }
+        g.generatorsToLanes();
+        excitation = loadQuad (e);
+        noiseA = loadQuad (a);
+        noiseB = loadQuad (b);
     }
 
     void stepEnvelopes (GroupState& g, const bool* ampSteady, const bool* filterSteady, float* gain) noexcept
@@ -180,8 +220,10 @@ namespace
         alignas (16) float r[numLanes];
         storeQuad (l, mixL);
         storeQuad (r, mixR);
+        g.generatorsToVoices();
         for (int v = 0; v < g.numVoices; ++v)
             renderLayeredSources (*g.voices[v], g.rng[v], p, l[v], r[v]);
+        g.generatorsToLanes();
         mixL = loadQuad (l);
         mixR = loadQuad (r);
     }
@@ -217,9 +259,9 @@ void renderVoiceGroup (Voice* const* voices,
     const MetalShape metalShape{s.metalFeedback, s.metalDampA, s.metalDampB};
     const int usedLanes = (1 << numVoices) - 1;
 
-    alignas (16) float excitation[numLanes] = {};
-    alignas (16) float noiseA[numLanes] = {};
-    alignas (16) float noiseB[numLanes] = {};
+    FloatQuad excitation = {};
+    FloatQuad noiseA = {};
+    FloatQuad noiseB = {};
     alignas (16) float gain[numLanes] = {};
 
     for (int blockStart = 0; blockStart < numSamples; blockStart += core::controlBlock)
@@ -281,12 +323,12 @@ void renderVoiceGroup (Voice* const* voices,
                 renderDrone (g.drone, increment, shape, droneL, droneR);
 
             FloatQuad metalL, metalR;
-            renderMetal (g.metal, metalShape, loadQuad (excitation), g.walks.previous[0], numVoices, metalL, metalR);
+            renderMetal (g.metal, metalShape, excitation, g.walks.previous[0], numVoices, metalL, metalR);
 
             FloatQuad airL = {};
             FloatQuad airR = {};
             if (s.airSounds)
-                renderAir (g.air, loadQuad (noiseA), loadQuad (noiseB), walk[airWalk], walk[airWalk + 1], airL, airR);
+                renderAir (g.air, noiseA, noiseB, walk[airWalk], walk[airWalk + 1], airL, airR);
 
             FloatQuad mixL = s.droneLevel * droneL + s.metalLevel3 * metalL + s.airAmount * airL;
             FloatQuad mixR = s.droneLevel * droneR + s.metalLevel3 * metalR + s.airAmount * airR;

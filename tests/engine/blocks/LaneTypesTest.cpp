@@ -131,12 +131,13 @@ TEST (LaneTypes, ArithmeticIsTheScalarArithmeticOfEachLane)
     EXPECT_EQ ((pa / pb - pb)[0], 0.1 / 0.3 - 0.3);
     EXPECT_EQ ((2.0 * pa)[1], -7.4);
 
-    // Integer lanes wrap as two's complement; 64-bit shifts are logical.
+    // Integer lanes wrap as two's complement; right shifts are logical.
     const MaskQuad ma = {INT32_MAX, -5, 3, 0};
     expectLanes (ma + 1, {INT32_MIN, -4, 4, 1}, "int +");
     expectLanes (ma - MaskQuad{1, 1, 5, 0}, {INT32_MAX - 1, -6, -2, 0}, "int -");
     expectLanes ((ma & 6) << 29, {static_cast<int32_t> (0xC0000000u), 1 << 30, 1 << 30, 0}, "and, shift");
     expectLanes (~ma ^ MaskQuad{0, 0, -1, 0}, {INT32_MIN, 4, 3, -1}, "not, xor");
+    expectLanes (ma >> 17, {0x3FFF, 0x7FFF, 0, 0}, "logical >>");
     const BitsPair top = BitsPair::splat (0x8000000000000001u);
     EXPECT_EQ ((top >> 63)[0], 1u);
     EXPECT_EQ ((top << 1)[1], 2u);
