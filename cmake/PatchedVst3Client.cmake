@@ -7,7 +7,11 @@
 #   prepared maximum of 0 sized them for nothing at all);
 # - a program chosen through the program parameter on a thread other than JUCE's message thread (on Linux
 #   with no editor open, any host thread) left the controller's and the host's values stale;
-# - a switch or choice sent a value between its steps read back that value, not the step it holds.
+# - a switch or choice sent a value between its steps read back that value, not the step it holds;
+# - restartComponent was called inside the host's own call into the plug-in (a program chosen, a state or
+#   preset loaded), which froze a host that holds a lock there and takes it again in restartComponent
+#   (Ardour before 8.7): the host now hears of changed values through performEdit during its call and gets
+#   the restart only after it, on JUCE's message thread.
 # Only the wrapper's source is copied and patched into the build tree; every other file of JUCE stays
 # Debian's. Configuring stops when the patch does not apply exactly, as after a change to Debian's JUCE.
 

@@ -3,6 +3,7 @@
 
 #include "Check.h"
 #include "ExpectedParameters.h"
+#include "HostHoldingLock.h"
 #include "HostMisuse.h"
 #include "HostReadBack.h"
 #include "StateAndPrograms.h"
@@ -276,6 +277,7 @@ int main (int argc, char** argv)
     checkHostReadsTheHeldSteps (formats, description, check);
     checkHostReadsWhilePlaying (formats, description, check);
     checkRestoresAfterRandomPrograms (formats, description, check);
+    checkNoRestartInsideHostCalls (bundle, check);
 
     if (check.failures == 0)
         std::cout << "host check passed" << std::endl;
