@@ -11,6 +11,7 @@ packages=(
     fonts-bebas-neue imagemagick
     g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64
     dpkg-dev lintian desktop-file-utils nsis unzip
+    ardour
 )
 
 missing=()

@@ -10,6 +10,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_WARNINGS_AS_ER
 cmake --build build
 # One virtual display for every test that draws or opens a window.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j "$(nproc)"
+# The bundle as built in Ardour 7.3, headless: scan, track, renders, reopen, programs and presets.
+bash tools/ardour/check.sh build/Morvane_artefacts/Release/VST3/Morvane.vst3
 # The .deb and the .tar.gz of the install tree, checked without installing them on this machine.
 cpack --config build/CPackConfig.cmake -B build
 bash tools/packaging/check-linux-packages.sh build build/tools/morvane_host_check_artefacts/Release/morvane_host_check
