@@ -11,7 +11,7 @@ bundle=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 limit=${MORVANE_ARDOUR_LIMIT:-60}   # seconds for one Ardour run
 program_limit_ms=2000               # for one program or preset to load
-render_limit=30                     # seconds for one render of the 4 s session
+render_limit=20                     # seconds for one render of the 4 s session
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -16,6 +16,7 @@ for i = 2, #arg do
 	local snapshot, label = arg[i]:match ("^([^:]+):?(.*)$")
 	Session = load_session (dir, snapshot)
 	if not Session then fail ("session %s not loaded", snapshot) end
+	ARDOUR.LuaAPI.usleep (200000) -- for the plug-in's restart, which reaches Ardour after the load
 	read (snapshot, label ~= "" and label or nil)
 	collectgarbage ()
 	close_session ()
