@@ -72,9 +72,9 @@ grep -E '^(chord|Cutoff)' "$work/make.log" | sed 's/^/  /'
 
 echo "-- $(($(date +%s) - started)) s: renders, session reopened"
 without_ports cutoff || fail "reopen: Ardour's parameter copy not removed"
-# Ardour 7.3's command-line export itself hangs now and then before rendering anything (its main thread
-# waiting for the butler, no plug-in code on any thread's stack: about 1 run in 8 here), so a render is tried
-# up to three times, each within its own limit; a plug-in that hangs Ardour hangs every try.
+# Ardour 7.3's command-line export itself now and then hangs before rendering anything (its main thread
+# waiting for the butler, no plug-in code on any thread's stack; about 1 run in 6 here) or aborts, so a render
+# is tried up to three times, each within its own limit; a plug-in that hangs Ardour hangs every try.
 render () {
     local snapshot=$1 try rc
     for try in 1 2 3; do
