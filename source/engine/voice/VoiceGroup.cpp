@@ -51,11 +51,14 @@ namespace
         float keyAir[numLanes];
         float keyCutoff[numLanes];
         float velocityGain[numLanes];
+        LayeredSourceLanes sources;
 
-        GroupState (Voice* const* groupVoices, int count) noexcept : voices (groupVoices), numVoices (count)
+        GroupState (Voice* const* groupVoices, int count, const ParameterSnapshot& p) noexcept :
+            voices (groupVoices), numVoices (count)
         {
             for (int l = 0; l < numLanes; ++l)
                 loadLane (l, *voices[l < numVoices ? l : 0]);
+            sources.load (voices, numVoices, p);
         }
 
         void loadLane (int l, Voice& v) noexcept
@@ -129,6 +132,7 @@ namespace
 
         void storeVoices() noexcept
         {
+            sources.store();
             generatorsToVoices();
             for (int l = 0; l < numVoices; ++l)
                 storeLane (l, *voices[l]);
@@ -214,18 +218,15 @@ namespace
         }
     }
 
+    // The pianos draw from the generators one by one, between the group's draws side by side.
     void addLayeredSources (GroupState& g, const ParameterSnapshot& p, FloatQuad& mixL, FloatQuad& mixR) noexcept
     {
-        alignas (16) float l[numLanes];
-        alignas (16) float r[numLanes];
-        storeQuad (l, mixL);
-        storeQuad (r, mixR);
-        g.generatorsToVoices();
-        for (int v = 0; v < g.numVoices; ++v)
-            renderLayeredSources (*g.voices[v], g.rng[v], p, l[v], r[v]);
-        g.generatorsToLanes();
-        mixL = loadQuad (l);
-        mixR = loadQuad (r);
+        const bool draws = g.sources.drawsFromGenerators();
+        if (draws)
+            g.generatorsToVoices();
+        g.sources.render (p, g.rng, mixL, mixR);
+        if (draws)
+            g.generatorsToLanes();
     }
 } // namespace
 
@@ -243,7 +244,7 @@ void renderVoiceGroup (Voice* const* voices,
     for (int v = 0; v < numVoices; ++v)
         core::setRates (*voices[v], s, macros.driftRateHz, p.airMotion);
 
-    GroupState g (voices, numVoices);
+    GroupState g (voices, numVoices, p);
     g.tuning.depthCents = macros.driftDepthCents;
     for (int j = 0; j < numSaws; ++j)
         g.tuning.detuneCents[j] = s.detuneCents * core::detuneSpread[j];
@@ -270,8 +271,7 @@ void renderVoiceGroup (Voice* const* voices,
 
         tuneFilters (g, s, p, macros.cutoffScale, sr);
         if (s.anySource)
-            for (int v = 0; v < numVoices; ++v)
-                updateLayeredSources (*voices[v], p, blockLength);
+            g.sources.updateBlock (p, blockLength);
 
         // While every voice's pitch walks hold still (all through a flat segment, as the first
         // after a restart is), the increments and the metal's delays are the block's; a held

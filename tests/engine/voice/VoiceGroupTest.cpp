@@ -36,6 +36,15 @@ ParameterSnapshot everySourceAndWrell()
     return p;
 }
 
+// Every source but the pianos: nothing draws from the voices' generators while the sources render.
+ParameterSnapshot sourcesWithoutPianos()
+{
+    ParameterSnapshot p = everySourceAndWrell();
+    p.pianoLevel = 0.0f;
+    p.ghostLevel = 0.0001f; // at the audible level: skipped
+    return p;
+}
+
 // The drone at level 0 (its oscillators only move on), no air, a moving filter.
 ParameterSnapshot silentDroneNoAir()
 {
@@ -94,7 +103,8 @@ TEST (VoiceGroup, LanesGiveEachVoiceAloneSummedInOrder)
         {"default", defaultProgram, 5, 44100.0f},        {"default", defaultProgram, 6, 48000.0f},
         {"default", defaultProgram, 7, 192000.0f},       {"default", defaultProgram, 8, 48000.0f},
         {"sources", everySourceAndWrell, 3, 48000.0f},   {"sources", everySourceAndWrell, 8, 44100.0f},
-        {"sources", everySourceAndWrell, 6, 192000.0f},  {"silentDrone", silentDroneNoAir, 4, 44100.0f},
+        {"sources", everySourceAndWrell, 6, 192000.0f},  {"noPianos", sourcesWithoutPianos, 4, 48000.0f},
+        {"noPianos", sourcesWithoutPianos, 7, 44100.0f}, {"silentDrone", silentDroneNoAir, 4, 44100.0f},
         {"silentDrone", silentDroneNoAir, 8, 192000.0f}, {"silentDrone", silentDroneNoAir, 2, 48000.0f},
     };
     for (const auto& c : cases)

@@ -3,10 +3,69 @@
 #include "engine/ParameterSnapshot.h"
 #include "engine/voice/CoreSettings.h"
 #include "engine/voice/Voice.h"
+#include "engine/voice/lanes/VoiceByVoice.h"
 
 namespace morvane::lanes
 {
 using core::audibleLevel;
+
+// Each layered source's group form: its own lanes once it has them, else its voices one by one.
+// Every slot type has load, updateBlock, render (one sample of every lane, unscaled) and store.
+
+// The broken piano.
+using PianoSlot = VoiceByVoice<PianoCalls>;
+
+// The ghost piano.
+using GhostSlot = VoiceByVoice<GhostCalls>;
+
+// The demon whispers.
+using WhisperSlot = VoiceByVoice<WhisperCalls>;
+
+// The bells.
+using BellsSlot = VoiceByVoice<BellsCalls>;
+
+// The rusty chains.
+using ChainsSlot = VoiceByVoice<ChainsCalls>;
+
+// The twisted strings.
+using StringsSlot = VoiceByVoice<StringsCalls>;
+
+// The pipe organ.
+using OrganSlot = VoiceByVoice<OrganCalls>;
+
+// The heartbeat.
+using HeartSlot = VoiceByVoice<HeartCalls>;
+
+// A group's layered sources for one render call: only the audible ones are loaded, updated,
+// rendered and stored. Each voice's outputs are scaled by their levels and added to its mix in the
+// same order, with the same arithmetic, as renderLayeredSources does for a voice alone.
+struct LayeredSourceLanes
+{
+    PianoSlot piano;
+    GhostSlot ghost;
+    WhisperSlot whisper;
+    BellsSlot bells;
+    ChainsSlot chains;
+    StringsSlot strings;
+    OrganSlot organ;
+    HeartSlot heart;
+    bool pianoOn = false;
+    bool ghostOn = false;
+    bool whisperOn = false;
+    bool bellsOn = false;
+    bool chainsOn = false;
+    bool stringsOn = false;
+    bool organOn = false;
+    bool heartOn = false;
+
+    void load (Voice* const* voices, int numVoices, const ParameterSnapshot& p) noexcept;
+    void updateBlock (const ParameterSnapshot& p, int blockLength) noexcept;
+    void render (const ParameterSnapshot& p, Xorshift32* voiceRng, FloatQuad& mixL, FloatQuad& mixR) noexcept;
+    void store() noexcept;
+
+    // Whether render draws from the voices' generators (the pianos do).
+    bool drawsFromGenerators() const noexcept { return pianoOn || ghostOn; }
+};
 
 // The layered sources' control-rate updates for the next blockLength samples of one voice.
 void updateLayeredSources (Voice& voice, const ParameterSnapshot& p, int blockLength) noexcept;
