@@ -4,6 +4,7 @@
 #include "engine/voice/CoreSettings.h"
 #include "engine/voice/Voice.h"
 #include "engine/voice/lanes/VoiceByVoice.h"
+#include "engine/voice/lanes/WhisperLanes.h"
 
 namespace morvane::lanes
 {
@@ -19,7 +20,7 @@ using PianoSlot = VoiceByVoice<PianoCalls>;
 using GhostSlot = VoiceByVoice<GhostCalls>;
 
 // The demon whispers.
-using WhisperSlot = VoiceByVoice<WhisperCalls>;
+using WhisperSlot = WhisperLanes;
 
 // The bells.
 using BellsSlot = VoiceByVoice<BellsCalls>;
