@@ -74,7 +74,7 @@ void Heartbeat::startNote (int note, float frequency, float noteVelocity) noexce
     SvfCoefficients (thumpFilter, 140.0f * pitchScale, 0.7f, sampleRate);
 }
 
-void Heartbeat::render (float heartRate, float heartPanic, float& left, float& right) noexcept
+float Heartbeat::drive (float heartRate, float heartPanic) noexcept
 {
     const float sr = sampleRate;
     const float panic = heartPanic;
@@ -133,9 +133,28 @@ void Heartbeat::render (float heartRate, float heartPanic, float& left, float& r
     lubTime = nextLub;
     dubTime = nextDub;
     time += 1.0 / static_cast<double> (sr);
+    return out * beatGain * 1.4f;
+}
 
-    const float y = fastTanh (out * beatGain * 1.4f) * (0.5f * velocity + 0.5f) * 0.9f;
+float Heartbeat::saturated (float drive) noexcept
+{
+    // Between the thumps the drive is 0, and so is its tanh, sign and all.
+    return drive == 0.0f ? drive : fastTanh (drive);
+}
+
+void Heartbeat::render (float heartRate, float heartPanic, float& left, float& right) noexcept
+{
+    const float y = scaled (saturated (drive (heartRate, heartPanic)));
     left = y;
     right = y;
+}
+
+void Heartbeat::renderDrives (float heartRate, float heartPanic, int length, float* drives, int stride) noexcept
+{
+    // On a copy, whose fields stay in registers: the stores to drives could alias this one's.
+    Heartbeat h = *this;
+    for (int i = 0; i < length; ++i)
+        drives[i * stride] = h.drive (heartRate, heartPanic);
+    *this = h;
 }
 } // namespace morvane

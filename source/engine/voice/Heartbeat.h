@@ -41,7 +41,13 @@ struct Heartbeat
     bool dubDecaying = false; // dubDecays follow dubTime (from the dub's first sample)
 
     void startNote (int note, float frequency, float velocity) noexcept;
-    // Left and right are equal.
+    // Left and right are equal: scaled (saturated (drive (...))).
     void render (float heartRate, float heartPanic, float& left, float& right) noexcept;
+    // One sample on; what the saturation is given.
+    float drive (float heartRate, float heartPanic) noexcept;
+    static float saturated (float drive) noexcept;
+    float scaled (float saturation) const noexcept { return saturation * (0.5f * velocity + 0.5f) * 0.9f; }
+    // drive over length samples, into drives[0], drives[stride], ...
+    void renderDrives (float heartRate, float heartPanic, int length, float* drives, int stride) noexcept;
 };
 } // namespace morvane
