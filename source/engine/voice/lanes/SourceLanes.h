@@ -3,6 +3,8 @@
 #include "engine/ParameterSnapshot.h"
 #include "engine/voice/CoreSettings.h"
 #include "engine/voice/Voice.h"
+#include "engine/voice/lanes/OrganLanes.h"
+#include "engine/voice/lanes/StringsLanes.h"
 #include "engine/voice/lanes/VoiceByVoice.h"
 #include "engine/voice/lanes/WhisperLanes.h"
 
@@ -29,10 +31,10 @@ using BellsSlot = VoiceByVoice<BellsCalls>;
 using ChainsSlot = VoiceByVoice<ChainsCalls>;
 
 // The twisted strings.
-using StringsSlot = VoiceByVoice<StringsCalls>;
+using StringsSlot = StringsLanes;
 
 // The pipe organ.
-using OrganSlot = VoiceByVoice<OrganCalls>;
+using OrganSlot = OrganLanes;
 
 // The heartbeat.
 using HeartSlot = VoiceByVoice<HeartCalls>;
