@@ -3,7 +3,9 @@
 #include "engine/ParameterSnapshot.h"
 #include "engine/voice/CoreSettings.h"
 #include "engine/voice/Voice.h"
+#include "engine/voice/lanes/GhostLanes.h"
 #include "engine/voice/lanes/OrganLanes.h"
+#include "engine/voice/lanes/PianoLanes.h"
 #include "engine/voice/lanes/StringsLanes.h"
 #include "engine/voice/lanes/VoiceByVoice.h"
 #include "engine/voice/lanes/WhisperLanes.h"
@@ -16,10 +18,10 @@ using core::audibleLevel;
 // Every slot type has load, updateBlock, render (one sample of every lane, unscaled) and store.
 
 // The broken piano.
-using PianoSlot = VoiceByVoice<PianoCalls>;
+using PianoSlot = PianoLanes;
 
 // The ghost piano.
-using GhostSlot = VoiceByVoice<GhostCalls>;
+using GhostSlot = GhostLanes;
 
 // The demon whispers.
 using WhisperSlot = WhisperLanes;
