@@ -4,6 +4,7 @@
 #include "engine/voice/CoreSettings.h"
 #include "engine/voice/Voice.h"
 #include "engine/voice/lanes/GhostLanes.h"
+#include "engine/voice/lanes/HeartLanes.h"
 #include "engine/voice/lanes/OrganLanes.h"
 #include "engine/voice/lanes/PianoLanes.h"
 #include "engine/voice/lanes/StringsLanes.h"
@@ -39,7 +40,7 @@ using StringsSlot = StringsLanes;
 using OrganSlot = OrganLanes;
 
 // The heartbeat.
-using HeartSlot = VoiceByVoice<HeartCalls>;
+using HeartSlot = HeartLanes;
 
 // A group's layered sources for one render call: only the audible ones are loaded, updated,
 // rendered and stored. Each voice's outputs are scaled by their levels and added to its mix in the
