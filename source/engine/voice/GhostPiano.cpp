@@ -76,7 +76,34 @@ void GhostPiano::startNote (int note, float frequency, float velocity, float gho
 void GhostPiano::computeAhead() noexcept
 {
     alignas (16) double sums[aheadLength][2] = {};
-    for (int32_t k = 0; k < modeCount; k += 2)
+    // Two pairs a pass, so each sum is loaded and stored half as often; added in the same order.
+    int32_t k = 0;
+    for (; k + 4 <= modeCount; k += 4)
+    {
+        const DoublePair a = loadPair (modeA + k);
+        const DoublePair b = loadPair (modeB + k);
+        const DoublePair c = loadPair (modeA + k + 2);
+        const DoublePair d = loadPair (modeB + k + 2);
+        DoublePair y1 = loadPair (modeY1 + k);
+        DoublePair y2 = loadPair (modeY2 + k);
+        DoublePair z1 = loadPair (modeY1 + k + 2);
+        DoublePair z2 = loadPair (modeY2 + k + 2);
+        for (int n = 0; n < aheadLength; ++n)
+        {
+            const DoublePair next = a * y1 - b * y2;
+            const DoublePair after = c * z1 - d * z2;
+            y2 = y1;
+            y1 = next;
+            z2 = z1;
+            z1 = after;
+            storePair (sums[n], loadPair (sums[n]) + next + after);
+        }
+        storePair (modeY1 + k, y1);
+        storePair (modeY2 + k, y2);
+        storePair (modeY1 + k + 2, z1);
+        storePair (modeY2 + k + 2, z2);
+    }
+    for (; k < modeCount; k += 2)
     {
         const DoublePair a = loadPair (modeA + k);
         const DoublePair b = loadPair (modeB + k);
